@@ -1,0 +1,58 @@
+// The one routine for every HTTP(S) exchange with the service.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "shell/shared_cookie_string.h"
+
+namespace web {
+
+// A caller-owned request object that several calls may use in turn (argument 16).
+class RequestHandle {
+ public:
+  RequestHandle();
+  ~RequestHandle();
+  RequestHandle(const RequestHandle&) = delete;
+  RequestHandle& operator=(const RequestHandle&) = delete;
+  struct Impl;
+  Impl* impl() const { return impl_.get(); }
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// Arguments 2 to 17. Pointers left null and optionals left empty mean "omitted".
+struct WebRequestOptions {
+  int method = 0;                                       // 0 GET, 1 POST, 2 HEAD, 3 PUT, 4 OPTIONS, 5 DELETE, 6 TRACE, 7 CONNECT
+  std::string body;
+  shell::SharedCookieString* cookie_string = nullptr;   // in/out; null: no Cookie header, no merge
+  std::string* reply_cookies = nullptr;                 // out
+  std::string* extra_headers = nullptr;                 // in/out: completed header block written back
+  std::string* reply_headers = nullptr;                 // out
+  int* status_code = nullptr;                           // out; 0 when no response arrived
+  bool no_redirect = false;
+  std::string body_bytes;                               // non-empty: sent instead of body
+  std::string proxy;
+  int timeout_s = 0;                                    // <=0 (but not -1): 15 s per phase; -1: library defaults
+  std::string proxy_user;
+  std::string proxy_password;
+  std::optional<int> proxy_auth_mode;                   // omitted: 1 (send Basic credentials to the proxy)
+  RequestHandle* reuse_request = nullptr;
+  std::optional<bool> auto_merge;                       // omitted: true
+};
+
+// Returns the body bytes of the final response (empty when there is none).
+std::string web_request(const std::string& url, const WebRequestOptions& options = {});
+
+std::string header_name(const std::string& line);
+std::string header_value(const std::string& line);
+std::string text_before(const std::string& text, const std::string& marker, long start = 0,
+                        bool ignore_case = false);
+std::string base64_encode(const std::string& bytes);
+
+// Calls the HTTP library's global initialisation once; safe to call from several threads.
+void ensure_http_initialised();
+
+}  // namespace web
