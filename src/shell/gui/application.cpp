@@ -1,0 +1,56 @@
+#include "shell/gui/application.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <QIcon>
+
+#include "shell/program_end.h"
+#include "shell/session_state.h"
+
+namespace shell {
+
+namespace {
+
+// Chinese text needs a CJK face for the whole application; without one every glyph is a box.
+void use_cjk_font(QApplication& app) {
+  const QStringList families = QFontDatabase::families();
+  for (const QString& family : {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")}) {
+    if (families.contains(family)) {
+      QFont font(family);
+      font.setPixelSize(12);
+      app.setFont(font);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void release_session_texts() {
+  SessionState& state = session();
+  state.cookies.assign({});
+  state.register_cookies.assign({});
+  std::string().swap(state.csrf_token);
+  std::string().swap(state.vip_expiry);
+  std::string().swap(update_manifest());
+}
+
+int run_application(int& argc, char** argv, const std::function<void()>& open_first_window) {
+  QApplication app(argc, argv);
+  use_cjk_font(app);
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/app_icon.png")));
+  QApplication::setQuitOnLastWindowClosed(true);
+  register_cleanup(&release_session_texts);
+
+  open_first_window();
+  QApplication::exec();
+
+  // The same end as end_program: clean-up once, then the process ends without running
+  // destructors that a worker thread inside a request could still depend on.
+  end_program();
+}
+
+void end_program_from_ui() { end_program(); }
+
+}  // namespace shell

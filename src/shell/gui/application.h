@@ -1,0 +1,21 @@
+// The windowed program around its first window: application object, font, clean-up
+// registration, message loop and the end of the process.
+#pragma once
+
+#include <functional>
+
+namespace shell {
+
+// Creates the application, registers the end-of-program clean-up, calls `open_first_window`
+// and runs the message loop. The loop ends when the last window closes; then the clean-up
+// runs once and the process ends at once with exit code 0 (a worker still inside a request
+// is not waited for). Does not return.
+int run_application(int& argc, char** argv, const std::function<void()>& open_first_window);
+
+// The orderly end from a window handler: clean-up once, then the process ends.
+[[noreturn]] void end_program_from_ui();
+
+// The clean-up registered by run_application: releases the session texts.
+void release_session_texts();
+
+}  // namespace shell
