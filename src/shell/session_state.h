@@ -22,4 +22,7 @@ SessionState& session();
 // Text of the update manifest as fetched at start-up (empty when the fetch failed).
 std::string& update_manifest();
 
+// Empties the texts of the session and the manifest: the end-of-program clean-up.
+void release_session_texts();
+
 }  // namespace shell

@@ -1,0 +1,55 @@
+// The process list from a Toolhelp snapshot; file names come in the ANSI code page.
+// The ANSI entry points: the rest of the program works in the ANSI code page.
+#undef UNICODE
+#undef _UNICODE
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <vector>
+
+#include "shell/process_list.h"
+
+namespace shell::process_list {
+
+ProcessId find_first(const std::function<bool(const std::string& file_name)>& matches) {
+  const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return 0;
+  ProcessId found = 0;
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = ::Process32First(snapshot, &entry); more; more = ::Process32Next(snapshot, &entry)) {
+    if (matches(std::string(entry.szExeFile))) {
+      found = entry.th32ProcessID;
+      break;
+    }
+  }
+  ::CloseHandle(snapshot);
+  return found;
+}
+
+bool terminate(ProcessId id) {
+  if (id == 0) return false;
+  const HANDLE process = ::OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(id));
+  if (process == nullptr) return false;
+  const bool terminated = ::TerminateProcess(process, 0) != FALSE;
+  ::CloseHandle(process);
+  return terminated;
+}
+
+std::string own_executable_path() {
+  std::vector<char> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD length = ::GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return {};
+    if (length < buffer.size()) return std::string(buffer.data(), length);
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+void end_this_process_now() {
+  ::TerminateProcess(::GetCurrentProcess(), 0);
+  ::ExitProcess(0);  // not reached; keeps the function from returning
+}
+
+}  // namespace shell::process_list
