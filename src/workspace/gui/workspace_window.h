@@ -1,0 +1,87 @@
+// The main window: the article with its live count, the rewrite modes and button, the
+// before and after boxes with their counts, and a top bar with logo, notice, user, check-in,
+// minimise and close. Hosts the sign-in watchdog (时钟1) and the notice colour timer (时钟2).
+// Controls carry their layout names as object names.
+#pragma once
+
+#include <QPixmap>
+#include <QPoint>
+#include <QWidget>
+#include <string>
+
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+
+namespace workspace {
+
+class PictureButton;
+
+class WorkspaceWindow : public QWidget {
+  Q_OBJECT
+ public:
+  // Reads the session's membership and expiry at creation.
+  explicit WorkspaceWindow(QWidget* parent = nullptr);
+  ~WorkspaceWindow() override;
+
+  // The signed-in account name (GBK), shown in 透明标签_用户名.
+  void set_user_name(const std::string& gbk);
+
+  // Period of the watchdog of windows created afterwards; 0 restores the normal minute.
+  static void set_watchdog_period_for_testing(int ms);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  friend class WindowRewriteView;
+
+  void build_top_bar();
+  void build_article_row();
+  void build_result_panels();
+  void show_membership();
+  void centre_on_screen();
+
+  void count_article();
+  void restrict_mode(int index);
+  void start_rewrite();
+  void recolour_notice();
+  void watchdog_tick();
+  void check_in_clicked();
+  void open_home_page();
+
+  PictureButton* logo_button_ = nullptr;        // 图形按钮4
+  QLabel* notice_label_ = nullptr;              // 透明标签2
+  QTimer* colour_timer_ = nullptr;              // 时钟2
+  QLabel* group_label_ = nullptr;               // 透明标签_用户组
+  QLabel* user_label_ = nullptr;                // 透明标签_用户名
+  PictureButton* check_in_button_ = nullptr;    // 图形按钮1
+  PictureButton* minimise_button_ = nullptr;    // 图形按钮2
+  PictureButton* close_button_ = nullptr;       // 图形按钮3
+  QPlainTextEdit* article_edit_ = nullptr;      // 超级编辑框1
+  QLabel* count_label_ = nullptr;               // 透明标签_字数统计
+  QTimer* watchdog_timer_ = nullptr;            // 时钟1
+  QLabel* mode_caption_ = nullptr;              // 透明标签1
+  QComboBox* mode_box_ = nullptr;               // 组合框1
+  QPushButton* rewrite_button_ = nullptr;       // 按钮1
+  QLabel* status_label_ = nullptr;              // 透明标签4
+  QLabel* before_count_label_ = nullptr;        // 透明标签_之前
+  QLabel* after_count_label_ = nullptr;         // 透明标签_之后
+  QPlainTextEdit* before_edit_ = nullptr;       // 超级编辑框2
+  QPlainTextEdit* after_edit_ = nullptr;        // 超级编辑框3
+  QLabel* contact_label_ = nullptr;             // 透明标签3
+  QLabel* expiry_label_ = nullptr;              // 透明标签_到期时间
+
+  QPixmap background_;
+  bool dragging_ = false;
+  QPoint drag_offset_;
+};
+
+}  // namespace workspace

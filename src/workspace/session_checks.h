@@ -1,0 +1,32 @@
+// The two small exchanges of the workspace: the periodic check that the sign-in is still
+// valid, and the daily check-in. Both use the session's cookies and run on the calling
+// thread (the UI thread), blocking it for the length of the request.
+#pragma once
+
+#include <string>
+
+namespace workspace {
+
+inline constexpr int kWatchdogPeriodMs = 60000;
+
+// The watchdog query; the page token is percent-encoded so "+", "/" or "&" in it cannot
+// change the query.
+std::string watchdog_url(const std::string& csrf_token);
+
+// True when the (already GBK) watchdog reply says the sign-in is valid: "code" is "0".
+bool sign_in_valid(const std::string& reply);
+
+// Sends the watchdog request with the session's token and cookies.
+bool check_sign_in();
+
+// "你的登录已到期，或已在其它地方登录"
+std::string signed_out_message();
+
+// The message to show for a raw check-in reply: its "msg" with the escapes decoded; for no
+// reply at all, a message that the server could not be reached.
+std::string check_in_message(const std::string& reply);
+
+// Sends the check-in and returns the message to show.
+std::string check_in();
+
+}  // namespace workspace
