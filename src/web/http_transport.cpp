@@ -1,0 +1,381 @@
+#include "web/http_transport.h"
+
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <mutex>
+#include <optional>
+
+#include "build_constants.h"
+#include "shell/text.h"
+#include "web/web_request.h"
+
+namespace web {
+
+void ensure_http_initialised() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace web
+
+namespace web::http {
+
+namespace {
+
+// ---- Shared DNS and TLS-session caches -------------------------------------------------
+// Connections are not shared (libcurl's shared connection cache is not thread-safe in the
+// versions we build against); each pooled easy handle keeps its own.
+
+struct Share {
+  CURLSH* handle = nullptr;
+  std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
+};
+
+void share_lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+  static_cast<Share*>(user)->locks[data].lock();
+}
+
+void share_unlock(CURL*, curl_lock_data data, void* user) {
+  static_cast<Share*>(user)->locks[data].unlock();
+}
+
+CURLSH* shared_caches() {
+  // Never destroyed: handles in the pool may outlive any static destructor order.
+  static Share* share = [] {
+    web::ensure_http_initialised();
+    auto* s = new Share;
+    s->handle = curl_share_init();
+    if (s->handle) {
+      curl_share_setopt(s->handle, CURLSHOPT_LOCKFUNC, share_lock);
+      curl_share_setopt(s->handle, CURLSHOPT_UNLOCKFUNC, share_unlock);
+      curl_share_setopt(s->handle, CURLSHOPT_USERDATA, s);
+      curl_share_setopt(s->handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+      curl_share_setopt(s->handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    }
+    return s;
+  }();
+  return share->handle;
+}
+
+// ---- The extra trusted CA, added to the system CAs ---------------------------------------
+
+const std::vector<X509*>& extra_ca_certificates() {
+  static const auto* certs = [] {
+    auto* list = new std::vector<X509*>;
+    const std::string_view pem = build_constants::extra_ca_pem;
+    if (pem.find("-----BEGIN") == std::string_view::npos) return list;
+    BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+    if (!bio) return list;
+    while (X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) list->push_back(cert);
+    ERR_clear_error();  // the end of the PEM text reads as an error
+    BIO_free(bio);
+    return list;
+  }();
+  return *certs;
+}
+
+CURLcode add_extra_ca(CURL*, void* ssl_ctx, void*) {
+  X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_ctx));
+  for (X509* cert : extra_ca_certificates()) X509_STORE_add_cert(store, cert);
+  ERR_clear_error();  // a certificate already in the store is not a failure
+  return CURLE_OK;
+}
+
+// ---- Handle pool -------------------------------------------------------------------------
+
+constexpr std::size_t kPoolSize = 4;
+
+struct Pool {
+  std::mutex mutex;
+  std::vector<CURL*> idle;
+};
+
+Pool& pool() {
+  static Pool* p = new Pool;  // never destroyed, see shared_caches()
+  return *p;
+}
+
+// ---- One exchange ------------------------------------------------------------------------
+
+struct Sink {
+  std::string headers;
+  std::string body;
+  bool too_big = false;
+};
+
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+  auto* sink = static_cast<Sink*>(user);
+  const size_t n = size * count;
+  std::string_view line(data, n);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  if (line.starts_with("HTTP/")) {
+    sink->headers.clear();  // a new response (after 100 Continue): keep only the final one
+  } else if (!line.empty()) {
+    sink->headers.append(line);
+    sink->headers += "\r\n";
+  }
+  return n;
+}
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+  auto* sink = static_cast<Sink*>(user);
+  const size_t n = size * count;
+  if (sink->body.size() + n > kMaxReplyBody) {
+    sink->too_big = true;
+    return 0;  // ends the exchange as a failed one
+  }
+  sink->body.append(data, n);
+  return n;
+}
+
+// Ends an exchange that has made no progress for longer than the limit, once connected.
+struct StallWatch {
+  using Clock = std::chrono::steady_clock;
+  long limit_ms;
+  Clock::time_point last_activity = Clock::now();
+  curl_off_t last_down = 0;
+  curl_off_t last_up = 0;
+  bool connected = false;
+  CURL* easy = nullptr;
+};
+
+int on_progress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow) {
+  (void)dltotal;
+  (void)ultotal;
+  auto* watch = static_cast<StallWatch*>(user);
+  const auto now = StallWatch::Clock::now();
+  if (!watch->connected) {
+    curl_off_t pretransfer = 0;
+    curl_easy_getinfo(watch->easy, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
+    if (pretransfer > 0) {
+      watch->connected = true;  // connecting has its own limit; the stall clock starts here
+      watch->last_activity = now;
+    }
+  }
+  if (dlnow != watch->last_down || ulnow != watch->last_up) {
+    watch->last_down = dlnow;
+    watch->last_up = ulnow;
+    watch->last_activity = now;
+  }
+  const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - watch->last_activity).count();
+  return idle > watch->limit_ms ? 1 : 0;
+}
+
+bool names_header(const std::vector<std::pair<std::string, std::string>>& headers, std::string_view name) {
+  return std::any_of(headers.begin(), headers.end(), [&](const auto& h) {
+    return text::ascii_lower(h.first) == text::ascii_lower(name);
+  });
+}
+
+bool has_line_break(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+struct HeaderList {
+  curl_slist* list = nullptr;
+  ~HeaderList() { curl_slist_free_all(list); }
+  bool add(const std::string& line) {
+    curl_slist* grown = curl_slist_append(list, line.c_str());
+    if (!grown) return false;
+    list = grown;
+    return true;
+  }
+};
+
+struct Hop {
+  std::string url;
+  std::string method;
+  bool send_body = true;
+  bool send_cookie = true;  // false once a redirect leaves the original origin
+};
+
+struct HopResult {
+  Reply reply;
+  std::string location;
+};
+
+HopResult run_hop(CURL* easy, const Request& request, const Hop& hop) {
+  HopResult result;
+  curl_easy_reset(easy);
+
+  HeaderList headers;
+  bool ok = true;
+  if (hop.send_cookie && !request.cookie.empty() && !has_line_break(request.cookie))
+    ok &= headers.add("Cookie: " + request.cookie);
+  for (const auto& [name, value] : request.headers) {
+    if (has_line_break(name) || has_line_break(value)) continue;
+    if (!hop.send_cookie && text::ascii_lower(name) == "cookie") continue;
+    // "Name;" is libcurl's spelling of a header with an empty value ("Name:" would remove it).
+    ok &= headers.add(value.empty() ? name + ";" : name + ": " + value);
+  }
+  // Keep libcurl from adding headers of its own that the caller did not ask for.
+  if (!names_header(request.headers, "Content-Type")) ok &= headers.add("Content-Type:");
+  if (!names_header(request.headers, "Expect")) ok &= headers.add("Expect:");
+  if (!names_header(request.headers, "Accept")) ok &= headers.add("Accept:");
+  if (!ok) return result;
+
+  Sink sink;
+  StallWatch watch{request.limit_ms};
+  watch.easy = easy;
+
+  if (CURLSH* share = shared_caches()) curl_easy_setopt(easy, CURLOPT_SHARE, share);
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_URL, hop.url.c_str());
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, add_extra_ca);
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &sink);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.list);
+  curl_easy_setopt(easy, CURLOPT_HEADEROPT, CURLHEADER_SEPARATE);  // our headers never go to a proxy
+
+  // An empty proxy means a direct connection, whatever the environment says.
+  curl_easy_setopt(easy, CURLOPT_PROXY, request.proxy.c_str());
+  curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
+  curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  if (!request.proxy.empty() && !request.proxy_user.empty()) {
+    curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, request.proxy_user.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, request.proxy_password.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROXYAUTH, CURLAUTH_BASIC);
+  }
+
+  if (request.limit_ms >= 0) {
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, std::max(1L, request.limit_ms));
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &watch);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  }
+
+  const bool has_body = hop.send_body && !request.body.empty();
+  auto set_body = [&] {
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(hop.send_body ? request.body.size() : 0));
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, hop.send_body ? request.body.data() : "");
+  };
+  if (hop.method == "GET" && !has_body) {
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+  } else if (hop.method == "HEAD") {
+    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+  } else if (hop.method == "POST") {
+    curl_easy_setopt(easy, CURLOPT_POST, 1L);
+    set_body();
+  } else {
+    if (has_body || hop.method == "PUT") set_body();
+    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, hop.method.c_str());
+  }
+
+  const CURLcode rc = curl_easy_perform(easy);
+  long status = 0;
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  char* location = nullptr;
+  curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
+  // Do not leave pointers to this frame in a handle that goes back to the pool.
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
+  if (rc != CURLE_OK || status == 0 || sink.too_big) return result;
+
+  result.reply.ok = true;
+  result.reply.status = status;
+  result.reply.headers = std::move(sink.headers);
+  result.reply.body = std::move(sink.body);
+  if (location) result.location = location;
+  return result;
+}
+
+struct Origin {
+  std::string scheme;
+  std::string host;
+  std::string port;
+  bool operator==(const Origin&) const = default;
+};
+
+std::optional<Origin> origin_of(const std::string& url) {
+  CURLU* u = curl_url();
+  if (!u) return std::nullopt;
+  std::optional<Origin> origin;
+  if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+    char *scheme = nullptr, *host = nullptr, *port = nullptr;
+    if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+      origin = Origin{text::ascii_lower(scheme), text::ascii_lower(host), port};
+    }
+    curl_free(scheme);
+    curl_free(host);
+    curl_free(port);
+  }
+  curl_url_cleanup(u);
+  return origin;
+}
+
+bool is_redirect(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+}  // namespace
+
+Reply perform(CURL* easy, const Request& request) {
+  const auto first_origin = origin_of(request.url);
+  Hop hop{request.url, request.method};
+  for (int redirects = 0;; ++redirects) {
+    HopResult result = run_hop(easy, request, hop);
+    if (!result.reply.ok || !request.follow_redirects) return result.reply;
+    if (!is_redirect(result.reply.status) || result.location.empty()) return result.reply;
+
+    // Only http and https, never from https down to http, at most kMaxRedirects hops.
+    if (redirects == kMaxRedirects) return {};
+    const auto from = origin_of(hop.url);
+    const auto to = origin_of(result.location);
+    if (!from || !to) return {};
+    if (to->scheme != "http" && to->scheme != "https") return {};
+    if (from->scheme == "https" && to->scheme == "http") return {};
+
+    const long status = result.reply.status;
+    if ((status == 303 && hop.method != "HEAD") || ((status == 301 || status == 302) && hop.method == "POST")) {
+      hop.method = "GET";
+      hop.send_body = false;
+    }
+    hop.url = std::move(result.location);
+    // The cookie string belongs to the service's origin and goes nowhere else.
+    hop.send_cookie = hop.send_cookie && first_origin && *to == *first_origin;
+  }
+}
+
+CURL* new_easy_handle() {
+  web::ensure_http_initialised();
+  return curl_easy_init();
+}
+
+PooledHandle::PooledHandle() : easy_(nullptr) {
+  auto& p = pool();
+  {
+    std::lock_guard lock(p.mutex);
+    if (!p.idle.empty()) {
+      easy_ = p.idle.back();
+      p.idle.pop_back();
+    }
+  }
+  if (!easy_) easy_ = new_easy_handle();
+}
+
+PooledHandle::~PooledHandle() {
+  if (!easy_) return;
+  auto& p = pool();
+  {
+    std::lock_guard lock(p.mutex);
+    if (p.idle.size() < kPoolSize) {
+      p.idle.push_back(easy_);
+      return;
+    }
+  }
+  curl_easy_cleanup(easy_);
+}
+
+}  // namespace web::http

@@ -1,0 +1,57 @@
+// The HTTP exchange on libcurl: one request, redirects followed by hand, the reply read
+// whole. Shared DNS and TLS-session caches and a small pool of easy handles let later
+// requests reuse connections and skip the handshake.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace web::http {
+
+inline constexpr long kDefaultLimitMs = 15000;
+inline constexpr std::size_t kMaxReplyBody = 32u * 1024u * 1024u;
+inline constexpr int kMaxRedirects = 10;
+
+struct Request {
+  std::string url;
+  std::string method = "GET";
+  std::string body;
+  std::string cookie;                                          // empty: no Cookie header
+  std::vector<std::pair<std::string, std::string>> headers;   // sent in this order, after Cookie
+  bool follow_redirects = true;
+  std::string proxy;                                           // empty: direct connection
+  std::string proxy_user;                                      // non-empty: Basic credentials for the proxy
+  std::string proxy_password;
+  long limit_ms = kDefaultLimitMs;                             // -1: libcurl's own defaults
+};
+
+struct Reply {
+  bool ok = false;        // false: no usable response (status 0, nothing else)
+  long status = 0;
+  std::string headers;    // final response, "Name: value" lines each ending in CR LF
+  std::string body;
+};
+
+// Runs the exchange on `easy` (reset before use; connections it holds are reused).
+Reply perform(CURL* easy, const Request& request);
+
+// A pooled easy handle for one call; returned to the pool when it goes out of scope.
+class PooledHandle {
+ public:
+  PooledHandle();
+  ~PooledHandle();
+  PooledHandle(const PooledHandle&) = delete;
+  PooledHandle& operator=(const PooledHandle&) = delete;
+  CURL* get() const { return easy_; }
+
+ private:
+  CURL* easy_;
+};
+
+// A new easy handle that the caller owns (curl_easy_cleanup), or null.
+CURL* new_easy_handle();
+
+}  // namespace web::http

@@ -1,0 +1,121 @@
+#include "web/web_request.h"
+
+#include <curl/curl.h>
+
+#include "shell/text.h"
+#include "web/cookie_merge.h"
+#include "web/http_header_block.h"
+#include "web/http_transport.h"
+
+namespace web {
+
+struct RequestHandle::Impl {
+  CURL* easy = nullptr;
+};
+
+RequestHandle::RequestHandle() : impl_(std::make_unique<Impl>()) { impl_->easy = http::new_easy_handle(); }
+
+RequestHandle::~RequestHandle() {
+  if (impl_->easy) curl_easy_cleanup(impl_->easy);
+}
+
+namespace {
+
+long limit_ms(int timeout_s) {
+  if (timeout_s == -1) return -1;
+  if (timeout_s <= 0) return http::kDefaultLimitMs;
+  return static_cast<long>(timeout_s) * 1000;
+}
+
+std::string run(CURL* easy, const std::string& url, const WebRequestOptions& o) {
+  const int method = (o.method < 0 || o.method > 7) ? 0 : o.method;
+  const bool auto_merge = o.auto_merge.value_or(true);
+
+  std::string block = http::complete_header_block(o.extra_headers ? *o.extra_headers : std::string(), url, method);
+  if (o.extra_headers) *o.extra_headers = block;
+
+  http::Request request;
+  request.url = url;
+  request.method = http::method_name(method);
+  request.body = o.body_bytes.empty() ? o.body : o.body_bytes;
+  // The lock is held only to copy the string; the exchange runs without it.
+  if (o.cookie_string) request.cookie = o.cookie_string->snapshot();
+  request.headers = http::header_lines(block);
+  request.follow_redirects = !o.no_redirect;
+  request.proxy = o.proxy;
+  if (!o.proxy.empty() && !o.proxy_user.empty() && o.proxy_auth_mode.value_or(1) == 1) {
+    request.proxy_user = o.proxy_user;
+    request.proxy_password = o.proxy_password;
+  }
+  request.limit_ms = limit_ms(o.timeout_s);
+
+  http::Reply reply = http::perform(easy, request);
+
+  std::string cookies = http::gather_reply_cookies(reply.headers);
+  if (auto_merge && o.cookie_string) {
+    // One indivisible read, merge and store against the string as it is now.
+    cookies = o.cookie_string->update([&](std::string& current) { return merge_cookie_strings(current, cookies); });
+  }
+  if (o.reply_cookies) *o.reply_cookies = cookies;
+  if (o.reply_headers) *o.reply_headers = reply.headers;
+  if (o.status_code) *o.status_code = static_cast<int>(reply.status);
+  return std::move(reply.body);
+}
+
+}  // namespace
+
+std::string web_request(const std::string& url, const WebRequestOptions& options) {
+  if (options.reuse_request) {
+    CURL* easy = options.reuse_request->impl() ? options.reuse_request->impl()->easy : nullptr;
+    if (!easy) return {};
+    return run(easy, url, options);
+  }
+  http::PooledHandle handle;
+  if (!handle.get()) return {};
+  return run(handle.get(), url, options);
+}
+
+std::string header_name(const std::string& line) {
+  const long colon = text::find(line, ":");
+  if (colon == -1) return {};
+  return text::trim(std::string_view(line).substr(0, colon - 1));
+}
+
+std::string header_value(const std::string& line) {
+  const long colon = text::find(line, ":");
+  if (colon == -1) return {};
+  return text::trim(std::string_view(line).substr(colon));
+}
+
+std::string text_before(const std::string& text, const std::string& marker, long start, bool ignore_case) {
+  const long at = text::find(text, marker, start <= 0 ? 1 : start, ignore_case);
+  if (at == -1) return {};
+  return text.substr(0, at - 1);
+}
+
+std::string base64_encode(const std::string& bytes) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                       static_cast<unsigned char>(bytes[i + 2]);
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += kAlphabet[(v >> 6) & 63];
+    out += kAlphabet[v & 63];
+  }
+  const std::size_t rest = bytes.size() - i;
+  if (rest > 0) {
+    unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+    if (rest == 2) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+}  // namespace web
