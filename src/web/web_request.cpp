@@ -53,8 +53,9 @@ std::string run(CURL* easy, const std::string& url, const WebRequestOptions& o) 
 
   std::string cookies = http::gather_reply_cookies(reply.headers);
   if (auto_merge && o.cookie_string) {
-    // One indivisible read, merge and store against the string as it is now.
-    cookies = o.cookie_string->update([&](std::string& current) { return merge_cookie_strings(current, cookies); });
+    // One indivisible read, merge and store against the string as it is now; `cookies`
+    // becomes the merged text.
+    merge_reply_cookies(*o.cookie_string, cookies);
   }
   if (o.reply_cookies) *o.reply_cookies = cookies;
   if (o.reply_headers) *o.reply_headers = reply.headers;
