@@ -1,0 +1,144 @@
+#include "account/config_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <mutex>
+
+#include "account/profile_file.h"
+#include "shell/program_end.h"
+#include "web/reply_readers.h"
+
+namespace account::config {
+namespace {
+
+std::mutex path_mutex;
+std::string path_override;
+
+// Marks an escaped value: "%" followed by the scrambled bytes with the unsafe ones as %XX.
+constexpr char kEscapeMarker = '%';
+
+std::string overridden_path() {
+  std::lock_guard lock(path_mutex);
+  return path_override;
+}
+
+std::string user_config_folder() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  std::string base;
+  if (xdg != nullptr && xdg[0] == '/') {
+    base = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    base = std::string(home != nullptr ? home : "") + "/.config";
+  }
+  return base + "/rewrite-client";
+}
+
+std::string beside_program() { return shell::program_folder() + "/" + kFileName; }
+std::string in_user_folder() { return user_config_folder() + "/" + kFileName; }
+
+bool file_exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+// Bytes that the profile file would change or cut: zero, line breaks, the blanks and quotes
+// that reading trims, and the marker itself.
+bool unsafe_in_file(unsigned char c) {
+  return c == 0 || c == '\r' || c == '\n' || c == ' ' || c == '\t' || c == '"' || c == '\'' ||
+         c == kEscapeMarker;
+}
+
+// A plain scrambled value survives when it has no zero or line break, no blank at either
+// end, no pair of quotes around it and does not start like an escaped value.
+bool survives_plain(const std::string& s) {
+  if (s.empty()) return true;
+  if (s.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) return false;
+  auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  if (blank(s.front()) || blank(s.back())) return false;
+  if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front()) return false;
+  return s.front() != kEscapeMarker;
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::string read_path() {
+  std::string forced = overridden_path();
+  if (!forced.empty()) return forced;
+  std::string local = beside_program();
+  if (file_exists(local)) return local;
+  return in_user_folder();
+}
+
+std::string write_path() {
+  std::string forced = overridden_path();
+  if (!forced.empty()) return forced;
+  if (::access(shell::program_folder().c_str(), W_OK) == 0) return beside_program();
+  std::string folder = user_config_folder();
+  // Create the folder and its parent (~/.config) when missing.
+  ::mkdir(folder.substr(0, folder.find_last_of('/')).c_str(), 0700);
+  ::mkdir(folder.c_str(), 0700);
+  return in_user_folder();
+}
+
+void override_path_for_testing(std::string path) {
+  std::lock_guard lock(path_mutex);
+  path_override = std::move(path);
+}
+
+std::string encode_value(const std::string& value) {
+  // The adding direction of the scrambler, byte by byte: web::shift_bytes would stop at a
+  // byte that becomes zero, and such a value must still be stored whole.
+  std::string scrambled = value;
+  for (char& c : scrambled) c = static_cast<char>(static_cast<unsigned char>(c) + kScrambleShift);
+  if (survives_plain(scrambled)) return scrambled;
+  static const char* digits = "0123456789ABCDEF";
+  std::string escaped(1, kEscapeMarker);
+  for (char c : scrambled) {
+    auto byte = static_cast<unsigned char>(c);
+    if (unsafe_in_file(byte)) {
+      escaped += '%';
+      escaped += digits[byte >> 4];
+      escaped += digits[byte & 0x0F];
+    } else {
+      escaped += c;
+    }
+  }
+  return escaped;
+}
+
+std::string decode_value(const std::string& stored) {
+  std::string scrambled;
+  if (!stored.empty() && stored.front() == kEscapeMarker) {
+    for (std::size_t i = 1; i < stored.size(); ++i) {
+      if (stored[i] == '%' && i + 2 < stored.size() && hex_digit(stored[i + 1]) >= 0 &&
+          hex_digit(stored[i + 2]) >= 0) {
+        scrambled += static_cast<char>(hex_digit(stored[i + 1]) * 16 + hex_digit(stored[i + 2]));
+        i += 2;
+      } else {
+        scrambled += stored[i];
+      }
+    }
+  } else {
+    scrambled = stored;
+  }
+  // Subtracting direction; the result ends at a byte that became zero, which a value that
+  // was written by encode_value never holds.
+  return web::shift_bytes(scrambled, kScrambleShift, 0);
+}
+
+std::string read_value(const char* key) {
+  return decode_value(profile::read_string(read_path(), kSection, key));
+}
+
+bool write_value(const char* key, const std::string& value) {
+  return profile::write_string(write_path(), kSection, key, value.empty() ? std::string() : encode_value(value));
+}
+
+}  // namespace account::config

@@ -1,0 +1,225 @@
+#include "account/profile_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace account::profile {
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trim_blanks(std::string_view s) {
+  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  }
+  return true;
+}
+
+std::optional<std::string> read_whole_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+// One line of the file without its line break; `line_break` keeps the break that ended it.
+struct Line {
+  std::string text;
+  std::string line_break;
+};
+
+std::vector<Line> split_lines(const std::string& bytes) {
+  std::vector<Line> lines;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find('\n', start);
+    Line line;
+    if (end == std::string::npos) {
+      line.text = bytes.substr(start);
+      start = bytes.size();
+    } else {
+      line.text = bytes.substr(start, end - start);
+      line.line_break = "\n";
+      start = end + 1;
+    }
+    if (!line.text.empty() && line.text.back() == '\r') {
+      line.text.pop_back();
+      line.line_break.insert(0, 1, '\r');
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+// "[name]" (after leading blanks) gives the section name; anything else is not a header.
+std::optional<std::string_view> section_header(std::string_view line) {
+  line = trim_blanks(line);
+  if (line.empty() || line.front() != '[') return std::nullopt;
+  std::size_t close = line.find(']');
+  if (close == std::string_view::npos) return std::nullopt;
+  return trim_blanks(line.substr(1, close - 1));
+}
+
+// "key=value" gives the trimmed key; lines without "=" hold no key.
+std::optional<std::string_view> key_of(std::string_view line) {
+  std::size_t eq = line.find('=');
+  if (eq == std::string_view::npos) return std::nullopt;
+  return trim_blanks(line.substr(0, eq));
+}
+
+std::string value_of(std::string_view line) {
+  std::string_view value = trim_blanks(line.substr(line.find('=') + 1));
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
+    value = value.substr(1, value.size() - 2);
+  }
+  // Bytes become text up to their first zero byte.
+  value = value.substr(0, value.find('\0'));
+  if (value.size() > kReadBufferSize - 1) value = value.substr(0, kReadBufferSize - 1);
+  return std::string(value);
+}
+
+std::string folder_of(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool write_all(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Writes the new contents beside the file and renames them over it, so that a reader (or a
+// crash) sees either the old file or the new one, never a half-written one.
+bool replace_file(const std::string& path, const std::string& bytes) {
+  std::string temp = path + ".XXXXXX";
+  std::vector<char> temp_name(temp.begin(), temp.end());
+  temp_name.push_back('\0');
+  int fd = ::mkstemp(temp_name.data());
+  if (fd < 0) return false;
+  struct stat old_stat {};
+  // Keep the old file's permissions; a new file is private to the user.
+  ::fchmod(fd, ::stat(path.c_str(), &old_stat) == 0 ? (old_stat.st_mode & 07777) : 0600);
+  bool ok = write_all(fd, bytes) && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (ok) ok = ::rename(temp_name.data(), path.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp_name.data());
+    return false;
+  }
+  int dir = ::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string read_string(const std::string& path, const std::string& section, const std::string& key) {
+  std::optional<std::string> bytes = read_whole_file(path);
+  if (!bytes) return {};
+  bool in_section = false;
+  for (const Line& line : split_lines(*bytes)) {
+    if (auto header = section_header(line.text)) {
+      in_section = same_name(*header, section);
+      continue;
+    }
+    if (!in_section) continue;
+    auto name = key_of(line.text);
+    if (name && same_name(*name, key)) return value_of(line.text);
+  }
+  return {};
+}
+
+bool write_string(const std::string& path, const std::string& section, const std::string& key,
+                  const std::string& value) {
+  if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) return false;
+  std::optional<std::string> old_bytes = read_whole_file(path);
+  if (!old_bytes) {
+    // A file that exists but cannot be read must not be replaced by one holding only this key.
+    if (::access(path.c_str(), F_OK) == 0) return false;
+    old_bytes.emplace();
+  }
+  std::vector<Line> lines = split_lines(*old_bytes);
+  std::string line_break = "\n";
+  for (const Line& line : lines) {
+    if (!line.line_break.empty()) {
+      line_break = line.line_break;
+      break;
+    }
+  }
+  const std::string new_line = key + "=" + value;
+
+  std::optional<std::size_t> section_at;   // index of the section's header line
+  std::optional<std::size_t> key_at;       // index of the key's line
+  std::optional<std::size_t> last_in_section;  // last non-blank line of the section
+  bool in_section = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (auto header = section_header(lines[i].text)) {
+      if (in_section) break;  // the first matching section is the one that counts
+      in_section = same_name(*header, section);
+      if (in_section) {
+        section_at = i;
+        last_in_section = i;
+      }
+      continue;
+    }
+    if (!in_section) continue;
+    if (!trim_blanks(lines[i].text).empty()) last_in_section = i;
+    auto name = key_of(lines[i].text);
+    if (name && same_name(*name, key)) {
+      key_at = i;
+      break;
+    }
+  }
+
+  if (key_at) {
+    lines[*key_at].text = new_line;
+  } else if (section_at) {
+    lines.insert(lines.begin() + static_cast<long>(*last_in_section) + 1, Line{new_line, line_break});
+  } else {
+    lines.push_back(Line{"[" + section + "]", line_break});
+    lines.push_back(Line{new_line, line_break});
+  }
+
+  std::string bytes;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    bytes += lines[i].text;
+    // A last line without a break gets one when something follows it.
+    bool needs_break = lines[i].line_break.empty() && i + 1 < lines.size();
+    bytes += needs_break ? line_break : lines[i].line_break;
+  }
+  return replace_file(path, bytes);
+}
+
+}  // namespace account::profile

@@ -1,0 +1,46 @@
+#include "account/registration.h"
+
+#include "account/sign_in_flow.h"
+#include "shell/session_state.h"
+#include "web/codecs.h"
+#include "web/reply_readers.h"
+#include "web/service_api.h"
+#include "web/web_request.h"
+
+namespace account {
+
+std::string first_missing_field_message(const RegistrationForm& form) {
+  if (form.account.empty()) return web::gbk("请输入您要注册的账号。");
+  if (form.password.empty()) return web::gbk("请输入您注册账号的密码。");
+  if (form.email.empty()) return web::gbk("请输入您要设定的邮箱地址。");
+  if (form.code.empty()) return web::gbk("请输入验证码信息。");
+  return {};
+}
+
+std::string registration_body(const RegistrationForm& form) {
+  // Every value is encoded: raw, an "&" or "=" would rewrite the form, and a "+" or "%" in
+  // the password would make the service store another password than the one typed.
+  const std::string password = web::url_encode(form.password, true, true);
+  return "username=" + web::url_encode(form.account, true, true) + "&password=" + password +
+         "&passwords=" + password + "&email=" + web::url_encode(form.email, true, true) +
+         "&vercode=" + web::url_encode(form.code, true, true);
+}
+
+RegistrationResult send_registration(const RegistrationForm& form) {
+  web::WebRequestOptions options;
+  options.method = 1;
+  options.body = registration_body(form);
+  options.cookie_string = &shell::session().register_cookies;
+  std::string raw = web::web_request(web::service::url(web::service::kRegister.path), options);
+  RegistrationResult result;
+  if (raw.empty()) {
+    result.message = no_reply_message();
+    return result;
+  }
+  std::string reply = web::service::decode_reply(raw, web::service::kRegister);
+  result.accepted = web::json_field(reply, "code") == "0";
+  result.message = web::decode_u_escapes(web::json_field(reply, "msg"));
+  return result;
+}
+
+}  // namespace account

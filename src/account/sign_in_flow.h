@@ -1,0 +1,35 @@
+// The three requests of a sign-in, without any window: the login form, the user-centre
+// page that carries the page token, and the membership details. Fills the session record;
+// the window shows what the result says.
+#pragma once
+
+#include <string>
+
+namespace account {
+
+// Shown when a request got no reply at all, in place of an empty box.
+std::string no_reply_message();
+
+// "username=<user>&password=<md5>&vercode=<code>&savedate=0", user and code percent-encoded.
+std::string sign_in_body(const std::string& user_name, const std::string& password, const std::string& code);
+
+// Page token of the user-centre page: between "basecrsfcode:'" and the next "'".
+std::string page_token(const std::string& page);
+
+struct SignInResult {
+  enum class Kind {
+    Refused,      // the service said no (or did not answer): `message` is for the user
+    NoPageToken,  // the user-centre page carried no token: the program must end at once
+    SignedIn,     // session filled: `user_group` names the membership
+  };
+  Kind kind = Kind::Refused;
+  std::string message;     // GBK, for Refused
+  std::string user_group;  // GBK, escape-decoded "levename", for SignedIn
+};
+
+// Runs the sign-in against the service with the session's cookie string. On success it has
+// written csrf_token, vip_expiry and is_vip of the session, in that order.
+SignInResult sign_in_requests(const std::string& user_name, const std::string& password,
+                              const std::string& code);
+
+}  // namespace account

@@ -1,0 +1,111 @@
+// The settings file: scrambled and escaped values, where the file is found and written.
+#include "account/config_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "account/profile_file.h"
+#include "shell/program_end.h"
+#include "temp_folder.h"
+#include "web/codecs.h"
+
+namespace {
+
+namespace config = account::config;
+
+class ConfigFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { config::override_path_for_testing(dir.file("Config.ini")); }
+  void TearDown() override { config::override_path_for_testing({}); }
+  std::string raw(const char* key) { return account::profile::read_string(dir.file("Config.ini"), "User", key); }
+  accounttest::TempFolder dir;
+};
+
+TEST_F(ConfigFileTest, EveryValueReadsBackExactly) {
+  const std::string tricky_bytes[] = {
+      "alice",
+      web::gbk("张三丰"),
+      " leading and trailing blanks ",
+      "\"quoted\"",
+      "'single'",
+      "%starts with the marker",
+      "a%b%%c",
+      std::string("\xF9\xF9", 2),          // becomes zero bytes once shifted
+      std::string("\x03\x06 x\x03", 5),   // become line breaks once shifted
+      std::string("\xF9") + "\x19" + "x", // zero, then a blank that is not at an end
+      "\t",
+      web::gbk("密码 with spaces 和符号 &=+%"),
+  };
+  for (const std::string& value : tricky_bytes) {
+    SCOPED_TRACE(testing::PrintToString(value));
+    ASSERT_TRUE(config::write_value(config::kPasswordKey, value));
+    EXPECT_EQ(config::read_value(config::kPasswordKey), value);
+    // Nothing the reader would trim, cut or split is left in the stored text.
+    const std::string stored = raw(config::kPasswordKey);
+    EXPECT_EQ(config::decode_value(stored), value);
+    EXPECT_EQ(stored.find_first_of(std::string("\r\n\0", 3)), std::string::npos);
+  }
+}
+
+TEST_F(ConfigFileTest, OrdinaryValuesAreStoredAsPlainScrambledText) {
+  ASSERT_TRUE(config::write_value(config::kUserNameKey, "user1"));
+  std::string expected = "user1";
+  for (char& c : expected) c = static_cast<char>(c + config::kScrambleShift);
+  EXPECT_EQ(raw(config::kUserNameKey), expected);  // "|zly8": no marker, no escapes
+  EXPECT_NE(raw(config::kUserNameKey), "user1");
+}
+
+TEST_F(ConfigFileTest, ForgettingWritesTheKeyEmptyAndMissingReadsEmpty) {
+  EXPECT_EQ(config::read_value(config::kUserNameKey), "");
+  ASSERT_TRUE(config::write_value(config::kUserNameKey, "bob"));
+  ASSERT_TRUE(config::write_value(config::kUserNameKey, ""));
+  EXPECT_EQ(config::read_value(config::kUserNameKey), "");
+  std::ifstream in(dir.file("Config.ini"));
+  std::string all((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(all, "[User]\nusername=\n");
+}
+
+TEST_F(ConfigFileTest, HandWrittenValuesThatAreNotEscapedStillDecode) {
+  // A truncated or mistyped escape does not throw anything away.
+  std::ofstream(dir.file("Config.ini")) << "[User]\nusername=%" << "h%4" << "\n";
+  const std::string expected{static_cast<char>('h' - 7), static_cast<char>('%' - 7), static_cast<char>('4' - 7)};
+  EXPECT_EQ(config::read_value(config::kUserNameKey), expected);
+}
+
+// Where the file lives when no test path is set.
+class ConfigLocationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_xdg_ = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+    ::setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+    beside_ = shell::program_folder() + "/Config.ini";
+    std::filesystem::remove(beside_);
+  }
+  void TearDown() override {
+    std::filesystem::remove(beside_);
+    if (old_xdg_.empty()) ::unsetenv("XDG_CONFIG_HOME"); else ::setenv("XDG_CONFIG_HOME", old_xdg_.c_str(), 1);
+  }
+  accounttest::TempFolder dir;
+  std::string beside_;
+  std::string old_xdg_;
+};
+
+TEST_F(ConfigLocationTest, FileBesideTheProgramWinsOverTheUserFolder) {
+  const std::string user_file = dir.file("rewrite-client/Config.ini");
+  std::filesystem::create_directories(dir.path() / "rewrite-client");
+  ASSERT_TRUE(account::profile::write_string(user_file, "User", "username", config::encode_value("from-user-folder")));
+  EXPECT_EQ(config::read_path(), user_file);
+  EXPECT_EQ(config::read_value(config::kUserNameKey), "from-user-folder");
+
+  // The program's folder is writable here, so writing goes beside the program, and from then
+  // on that file is the one read.
+  EXPECT_EQ(config::write_path(), beside_);
+  ASSERT_TRUE(config::write_value(config::kUserNameKey, "beside-program"));
+  EXPECT_EQ(config::read_path(), beside_);
+  EXPECT_EQ(config::read_value(config::kUserNameKey), "beside-program");
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+// The profile-file rules of the settings file, on real files in a temporary folder.
+#include "account/profile_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "temp_folder.h"
+
+namespace {
+
+using account::profile::read_string;
+using account::profile::write_string;
+
+void put(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(ProfileFileRead, MissingFileSectionOrKeyReadsEmpty) {
+  accounttest::TempFolder dir;
+  EXPECT_EQ(read_string(dir.file("none.ini"), "User", "username"), "");
+  put(dir.file("a.ini"), "[Other]\nusername=x\n[User]\npass=y\n");
+  EXPECT_EQ(read_string(dir.file("a.ini"), "Missing", "username"), "");
+  EXPECT_EQ(read_string(dir.file("a.ini"), "User", "username"), "");
+  EXPECT_EQ(read_string(dir.file("a.ini"), "User", "pass"), "y");
+}
+
+TEST(ProfileFileRead, NamesIgnoreAsciiCaseAndValuesAreTrimmedAndUnquoted) {
+  accounttest::TempFolder dir;
+  const std::string path = dir.file("c.ini");
+  put(path,
+      "  [ uSeR ]\r\n"
+      " UserName =   \"quoted value\"  \r\n"
+      "PASS='single'\r\n"
+      "mixed=\"not a pair'\r\n"
+      "inner=a \"b\" c\r\n"
+      "empty=\r\n");
+  EXPECT_EQ(read_string(path, "User", "username"), "quoted value");
+  EXPECT_EQ(read_string(path, "USER", "pass"), "single");
+  EXPECT_EQ(read_string(path, "user", "mixed"), "\"not a pair'");
+  EXPECT_EQ(read_string(path, "User", "inner"), "a \"b\" c");
+  EXPECT_EQ(read_string(path, "User", "empty"), "");
+}
+
+TEST(ProfileFileRead, LongValuesComeBackCutToTheBuffer) {
+  accounttest::TempFolder dir;
+  const std::string path = dir.file("long.ini");
+  put(path, "[User]\nusername=" + std::string(20000, 'x') + "\n");
+  EXPECT_EQ(read_string(path, "User", "username"), std::string(account::profile::kReadBufferSize - 1, 'x'));
+}
+
+TEST(ProfileFileRead, CorruptFileReadsAsEmptyWithoutFailing) {
+  accounttest::TempFolder dir;
+  const std::string path = dir.file("corrupt.ini");
+  std::string garbage;
+  for (int i = 0; i < 4096; ++i) garbage += static_cast<char>((i * 131 + 7) % 256);
+  put(path, garbage + "\n[User\nusername\n=novalue\n");
+  EXPECT_EQ(read_string(path, "User", "username"), "");
+  // A zero byte ends the value as text.
+  put(path, std::string("[User]\nusername=ab\0cd\n", 22));
+  EXPECT_EQ(read_string(path, "User", "username"), "ab");
+}
+
+TEST(ProfileFileWrite, CreatesFileAndSectionThenReplacesKeyInPlaceKeepingEveryOtherLine) {
+  accounttest::TempFolder dir;
+  const std::string path = dir.file("w.ini");
+  ASSERT_TRUE(write_string(path, "User", "username", "alice"));
+  EXPECT_EQ(contents(path), "[User]\nusername=alice\n");
+
+  put(path,
+      "; a comment the user wrote\r\n"
+      "[Window]\r\n"
+      "left=10\r\n"
+      "\r\n"
+      "[user]\r\n"
+      "USERNAME=old\r\n"
+      "other=keep me\r\n"
+      "\r\n"
+      "[Tail]\r\n"
+      "x=1");
+  ASSERT_TRUE(write_string(path, "User", "username", "bob"));
+  ASSERT_TRUE(write_string(path, "User", "pass", ""));
+  ASSERT_TRUE(write_string(path, "Tail", "y", "2"));
+  EXPECT_EQ(contents(path),
+            "; a comment the user wrote\r\n"
+            "[Window]\r\n"
+            "left=10\r\n"
+            "\r\n"
+            "[user]\r\n"
+            "username=bob\r\n"
+            "other=keep me\r\n"
+            "pass=\r\n"
+            "\r\n"
+            "[Tail]\r\n"
+            "x=1\r\n"
+            "y=2\r\n");
+  EXPECT_EQ(read_string(path, "User", "username"), "bob");
+  EXPECT_EQ(read_string(path, "User", "other"), "keep me");
+}
+
+TEST(ProfileFileWrite, RefusesValuesThatWouldBreakTheFileAndLeavesItUntouched) {
+  accounttest::TempFolder dir;
+  const std::string path = dir.file("r.ini");
+  ASSERT_TRUE(write_string(path, "User", "username", "good"));
+  EXPECT_FALSE(write_string(path, "User", "username", "two\nlines"));
+  EXPECT_FALSE(write_string(path, "User", "username", std::string("zero\0byte", 9)));
+  EXPECT_EQ(contents(path), "[User]\nusername=good\n");
+}
+
+TEST(ProfileFileWrite, UnwritablePlaceFailsAndKeepsTheOldFileWithNoLeftovers) {
+  accounttest::TempFolder dir;
+  // A folder that cannot hold files: its "folder" is a regular file (binds root too).
+  put(dir.file("plain-file"), "x");
+  EXPECT_FALSE(write_string(dir.file("plain-file") + "/Config.ini", "User", "username", "v"));
+
+  const std::string path = dir.file("ro.ini");
+  ASSERT_TRUE(write_string(path, "User", "username", "kept"));
+  if (::geteuid() != 0) {  // permissions do not bind the superuser
+    ::chmod(dir.path().c_str(), 0500);
+    EXPECT_FALSE(write_string(path, "User", "username", "lost"));
+    ::chmod(dir.path().c_str(), 0700);
+  }
+  EXPECT_EQ(read_string(path, "User", "username"), "kept");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+}
+
+TEST(ProfileFileWrite, ReplacesTheFileWholeAndLeavesNoTemporaryFile) {
+  accounttest::TempFolder dir;
+  const std::string path = dir.file("atomic.ini");
+  ASSERT_TRUE(write_string(path, "User", "username", "first"));
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  ASSERT_TRUE(write_string(path, "User", "username", "second"));
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  // A new file took the old one's place (a rename), rather than the old one being rewritten.
+  EXPECT_NE(before.st_ino, after.st_ino);
+  EXPECT_EQ(after.st_mode & 0777, 0600u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+}  // namespace
