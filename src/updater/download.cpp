@@ -1,0 +1,241 @@
+#include "updater/download.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include "updater/update_messages.h"
+#include "updater/update_signature.h"
+#include "web/web_request.h"
+
+namespace updater {
+
+std::string DownloadResult::message() const {
+  switch (status) {
+    case DownloadStatus::Complete: return {};
+    case DownloadStatus::InternetError: return messages::internet_error();
+    case DownloadStatus::CannotOpenUrl: return messages::cannot_open_url();
+    case DownloadStatus::CannotOpenFile: return messages::cannot_open_file();
+    case DownloadStatus::ReadError: return messages::read_error();
+    case DownloadStatus::WriteError: return messages::write_error();
+    case DownloadStatus::BadStatus: return messages::bad_status(http_status);
+    case DownloadStatus::Incomplete: return messages::incomplete();
+  }
+  return messages::read_error();
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct CurlDeleter {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct SlistDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// One download in progress: the reply check, the file, the chunk being gathered and the digest.
+class Transfer {
+ public:
+  Transfer(CURL* handle, const std::string& path, const ProgressCallback& progress,
+           long long resume_offset, bool resume)
+      : handle_(handle), path_(path), progress_(progress), offset_(resume ? resume_offset : 0),
+        resume_(resume) {}
+
+  // The first body bytes (or the end of an empty body): check the reply, open the file.
+  bool begin() {
+    began_ = true;
+    curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &http_status_);
+    const long expected = resume_ ? 206 : 200;
+    if (http_status_ != expected) return fail(DownloadStatus::BadStatus);
+    curl_off_t length = -1;
+    curl_easy_getinfo(handle_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    total_ = length > 0 ? static_cast<long long>(length) : 0;
+    content_length_ = length;
+    if (!open_file()) return fail(DownloadStatus::CannotOpenFile);
+    started_at_ = Clock::now();
+    return true;
+  }
+
+  // Gathers bytes into full chunks; each full chunk is written and reported.
+  bool take(const char* data, size_t size) {
+    while (size > 0) {
+      const size_t room = chunk_.size() - filled_;
+      const size_t part = size < room ? size : room;
+      std::copy(data, data + part, chunk_.data() + filled_);
+      filled_ += part;
+      data += part;
+      size -= part;
+      if (filled_ == chunk_.size() && !flush()) return false;
+    }
+    return true;
+  }
+
+  // Writes the gathered chunk, feeds the digest and reports progress.
+  bool flush() {
+    if (filled_ == 0) return true;
+    if (std::fwrite(chunk_.data(), 1, filled_, file_.get()) != filled_) {
+      return fail(DownloadStatus::WriteError);
+    }
+    digest_.update(chunk_.data(), filled_);
+    this_run_ += static_cast<long long>(filled_);
+    filled_ = 0;
+    if (progress_) {
+      long long elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started_at_).count();
+      if (elapsed == 0) elapsed = 10;
+      progress_(DownloadProgress{total_, offset_ + this_run_, elapsed, this_run_});
+    }
+    return true;
+  }
+
+  bool close_file() {
+    if (!file_) return true;
+    const bool flushed = std::fflush(file_.get()) == 0;
+    return std::fclose(file_.release()) == 0 && flushed;
+  }
+
+  bool fail(DownloadStatus status) {
+    failure_ = status;
+    return false;
+  }
+
+  bool began() const { return began_; }
+  DownloadStatus failure() const { return failure_; }
+  long http_status() const { return http_status_; }
+  long long this_run() const { return this_run_; }
+  curl_off_t content_length() const { return content_length_; }
+  std::string finish_digest() { return digest_.finish_hex(); }
+
+ private:
+  bool open_file() {
+    if (!resume_) {
+      file_.reset(std::fopen(path_.c_str(), "wb"));
+      return file_ != nullptr;
+    }
+    // Resuming: keep what is there (create it when missing), hash it, append after it.
+    file_.reset(std::fopen(path_.c_str(), "a+b"));
+    if (!file_) return false;
+    std::array<char, 65536> buffer{};
+    size_t got = 0;
+    long long existing = 0;
+    std::rewind(file_.get());
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), file_.get())) > 0) {
+      digest_.update(buffer.data(), got);
+      existing += static_cast<long long>(got);
+    }
+    if (std::ferror(file_.get()) || existing != offset_) return false;
+    return std::fseek(file_.get(), 0, SEEK_END) == 0;
+  }
+
+  CURL* handle_;
+  const std::string& path_;
+  const ProgressCallback& progress_;
+  const long long offset_;
+  const bool resume_;
+  std::unique_ptr<std::FILE, FileCloser> file_;
+  std::array<char, kDownloadChunkBytes> chunk_{};
+  size_t filled_ = 0;
+  Sha256Stream digest_;
+  bool began_ = false;
+  DownloadStatus failure_ = DownloadStatus::Complete;
+  long http_status_ = 0;
+  long long total_ = 0;
+  curl_off_t content_length_ = -1;
+  long long this_run_ = 0;
+  Clock::time_point started_at_{};
+};
+
+size_t receive_body(char* data, size_t size, size_t count, void* context) {
+  auto* transfer = static_cast<Transfer*>(context);
+  if (!transfer->began() && !transfer->begin()) return 0;
+  return transfer->take(data, size * count) ? size * count : 0;
+}
+
+bool is_http_url(const std::string& url) {
+  const std::string lower = [&] {
+    std::string head = url.substr(0, 8);
+    for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return head;
+  }();
+  return lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
+}
+
+DownloadResult finish(DownloadStatus status, const Transfer& transfer) {
+  DownloadResult result;
+  result.status = status;
+  result.http_status = transfer.http_status();
+  result.bytes_this_run = transfer.this_run();
+  return result;
+}
+
+}  // namespace
+
+DownloadResult download_to_file(const std::string& url, const std::string& path,
+                                const ProgressCallback& progress, long long resume_offset,
+                                bool resume, const DownloadLimits& limits) {
+  web::ensure_http_initialised();
+  std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
+  if (!handle) return DownloadResult{};  // InternetError
+  CURL* h = handle.get();
+  Transfer transfer(h, path, progress, resume_offset, resume);
+  if (!is_http_url(url) || (resume && resume_offset < 0)) return finish(DownloadStatus::CannotOpenUrl, transfer);
+
+  // No Accept-Encoding: the body is saved as it comes, so it must come uncompressed.
+  std::unique_ptr<curl_slist, SlistDeleter> headers;
+  std::string range = "Range:bytes=" + std::to_string(resume_offset) + "-";
+  for (const char* line : {"Accept: */*", "Accept-Language: zh-cn", "Cache-Control: no-cache", "Pragma: no-cache"}) {
+    headers.reset(curl_slist_append(headers.release(), line));
+  }
+  if (resume) headers.reset(curl_slist_append(headers.release(), range.c_str()));
+
+  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(h, CURLOPT_USERAGENT,
+                   "Mozilla/4.0(compatible; MSIE 6.0; Windows NT 5.0; MyIE2; .NET CLR 1.1.4322)");
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(h, CURLOPT_BUFFERSIZE, static_cast<long>(kDownloadChunkBytes));
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, receive_body);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.connect_timeout_s));
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stall_timeout_s));
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+
+  const CURLcode code = curl_easy_perform(h);
+  if (code == CURLE_OK && !transfer.began()) transfer.begin();  // an empty body
+
+  // What arrived is written even when the transfer then fails, as the file it was meant for.
+  bool kept = transfer.failure() == DownloadStatus::Complete && transfer.began() ? transfer.flush() : true;
+  kept = transfer.close_file() && kept;
+  if (transfer.failure() != DownloadStatus::Complete) return finish(transfer.failure(), transfer);
+  if (!kept) return finish(DownloadStatus::WriteError, transfer);
+
+  switch (code) {
+    case CURLE_OK: break;
+    case CURLE_PARTIAL_FILE: return finish(DownloadStatus::Incomplete, transfer);
+    case CURLE_OUT_OF_MEMORY:
+    case CURLE_FAILED_INIT: return finish(DownloadStatus::InternetError, transfer);
+    default:
+      return finish(transfer.began() ? DownloadStatus::ReadError : DownloadStatus::CannotOpenUrl, transfer);
+  }
+  if (transfer.content_length() >= 0 && transfer.this_run() != transfer.content_length()) {
+    return finish(DownloadStatus::Incomplete, transfer);
+  }
+  DownloadResult result = finish(DownloadStatus::Complete, transfer);
+  result.sha256_hex = transfer.finish_digest();
+  return result;
+}
+
+}  // namespace updater

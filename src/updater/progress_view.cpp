@@ -1,0 +1,46 @@
+#include "updater/progress_view.h"
+
+#include <cmath>
+
+#include "shell/text.h"
+#include "web/codecs.h"
+
+namespace updater {
+namespace {
+
+constexpr double kBytesPerMegabyte = 1048576.0;
+
+std::string megabytes_text(long long bytes) {
+  return text::number_text(text::round_half_away(static_cast<double>(bytes) / kBytesPerMegabyte, 2)) +
+         "MB";
+}
+
+}  // namespace
+
+ProgressView progress_view(const DownloadProgress& progress) {
+  ProgressView view;
+  const double elapsed = progress.elapsed_ms > 0 ? static_cast<double>(progress.elapsed_ms) : 10.0;
+  const double speed = static_cast<double>(progress.this_run) * 1000.0 / 1024.0 / elapsed;
+  view.speed_caption = text::number_text(text::round_half_away(speed, 2)) + web::gbk("KB/秒");
+
+  if (progress.total <= 0) {
+    // Without a total there is no fraction to show: a busy bar and the bytes received.
+    view.busy = true;
+    view.percent_caption = web::gbk("已完成：") + megabytes_text(progress.done);
+    view.size_caption = web::gbk("大小未知");
+    return view;
+  }
+  const double done = static_cast<double>(progress.done);
+  const double total = static_cast<double>(progress.total);
+  view.bar_position = static_cast<int>(std::trunc(done * kProgressBarMaximum / total));
+  view.percent_caption =
+      web::gbk("已完成：") + text::number_text(text::round_half_away(done / total * 100.0, 0)) + "%";
+  view.size_caption = megabytes_text(progress.total);
+  return view;
+}
+
+std::string countdown_caption(int seconds_left) {
+  return web::gbk("更新完毕，等待") + std::to_string(seconds_left) + web::gbk("秒自动运行新版本……");
+}
+
+}  // namespace updater

@@ -1,0 +1,75 @@
+// Writes "update1.sh" and starts it in a session of its own, so that ending this process
+// (which the script does) does not end the script.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "updater/swap_script.h"
+
+namespace updater {
+namespace {
+
+bool write_whole_file(const std::string& path, const std::string& content) {
+  const std::string temporary = path + ".part";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << content;
+    out.flush();
+    if (!out) {
+      std::remove(temporary.c_str());
+      return false;
+    }
+  }
+  return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+unsigned program_mode(const std::string& program_path) {
+  struct stat info {};
+  if (stat(program_path.c_str(), &info) != 0) return 0755;
+  return static_cast<unsigned>(info.st_mode) & 07777u;
+}
+
+// fork, setsid, fork again: the script is adopted by init and no longer tied to us.
+bool start_detached(const std::string& folder, const std::string& script_path) {
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    setsid();
+    const pid_t grandchild = fork();
+    if (grandchild != 0) _exit(grandchild < 0 ? 1 : 0);
+    if (chdir(folder.c_str()) != 0) _exit(1);
+    const int null_fd = open("/dev/null", O_RDWR);
+    if (null_fd >= 0) {
+      dup2(null_fd, 0);
+      dup2(null_fd, 1);
+      dup2(null_fd, 2);
+    }
+    for (int fd = 3; fd < 1024; ++fd) close(fd);
+    execl("/bin/sh", "sh", script_path.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+SwapLaunch write_swap_script(const std::string& folder, const std::string& program_name,
+                             long process_id) {
+  SwapLaunch launch;
+  launch.script_path = folder + "/" + kShellScriptName;
+  const unsigned mode = program_mode(folder + "/" + program_name);
+  if (!write_whole_file(launch.script_path, shell_swap_script(folder, program_name, process_id, mode))) {
+    return launch;
+  }
+  launch.started = start_detached(folder, launch.script_path);
+  return launch;
+}
+
+}  // namespace updater

@@ -1,0 +1,21 @@
+// What the start-up update check does with the manifest it fetched and the probe's answer.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace updater {
+
+enum class UpdateCheckDecision {
+  ShowSignIn,           // the published version is ours
+  AskToUpdate,          // another version is published: ask the user
+  Offline,              // the connectivity probe failed
+  ManifestUnavailable,  // online, but no manifest (or no version in it) could be read
+};
+
+UpdateCheckDecision decide_update(std::string_view manifest_text, bool online);
+
+// "软件版本已更新至：" + version + "，是否更新？" in GBK.
+std::string update_question(std::string_view version);
+
+}  // namespace updater

@@ -1,0 +1,24 @@
+#include "updater/update_messages.h"
+
+#include "web/codecs.h"
+
+namespace updater::messages {
+
+std::string offline() { return web::gbk("您未联网，暂时无法使用此服务。"); }
+std::string manifest_unavailable() { return web::gbk("无法连接到更新服务器，请稍后再试。"); }
+std::string internet_error() { return web::gbk("Internet连接错误!"); }
+std::string cannot_open_url() { return web::gbk("不能打开该URL!"); }
+std::string cannot_open_file() { return web::gbk("不能打开本地的文件!"); }
+std::string read_error() { return web::gbk("读文件出错!"); }
+std::string write_error() { return web::gbk("写入本地文件出错!"); }
+std::string bad_status(long status) {
+  return web::gbk("下载更新失败（服务器返回 ") + std::to_string(status) + web::gbk("）。");
+}
+std::string incomplete() { return web::gbk("下载未完成，更新文件不完整。"); }
+std::string signature_invalid() { return web::gbk("更新文件签名无效，已取消更新。"); }
+std::string signature_missing() { return web::gbk("更新文件缺少签名，已取消更新。"); }
+std::string swap_failed() { return web::gbk("无法启动更新程序，已取消更新。"); }
+std::string quit_during_download() { return web::gbk("退出后将无法更新完成，是否退出？"); }
+std::string ask_caption() { return web::gbk("询问"); }
+
+}  // namespace updater::messages

@@ -1,0 +1,54 @@
+#include "updater/verified_update.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "updater/manifest.h"
+#include "updater/update_messages.h"
+#include "updater/update_origins.h"
+#include "updater/update_signature.h"
+#include "updater/swap_script.h"
+
+namespace updater {
+
+bool is_allowed_download_url(const std::string& url) {
+  std::string head = url.substr(0, 8);
+  for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const bool http = head.rfind("http://", 0) == 0 && url.size() > 7;
+  const bool https = head.rfind("https://", 0) == 0 && url.size() > 8;
+  return http || https;
+}
+
+VerifiedUpdate download_verified_update(const std::string& manifest_text, const std::string& folder,
+                                        const ProgressCallback& progress, const DownloadLimits& limits) {
+  const UpdateManifest manifest = read_manifest(manifest_text);
+  VerifiedUpdate update;
+  update.download_path = folder + "/" + kDownloadFileName;
+  if (!is_allowed_download_url(manifest.download_url)) {
+    update.message = messages::cannot_open_url();
+    return update;
+  }
+  // Refused before any byte is fetched: an unsigned file can never be accepted.
+  if (manifest.signature.empty()) {
+    update.message = messages::signature_missing();
+    return update;
+  }
+  const DownloadResult download =
+      download_to_file(manifest.download_url, update.download_path, progress, 0, false, limits);
+  if (!download.ok()) {
+    update.message = download.message();
+    return update;
+  }
+  const SignatureCheck check = check_update_signature(update_public_key(), manifest.signature,
+                                                      manifest.version, download.sha256_hex);
+  if (check != SignatureCheck::Valid) {
+    std::remove(update.download_path.c_str());
+    update.message = check == SignatureCheck::Missing ? messages::signature_missing()
+                                                      : messages::signature_invalid();
+    return update;
+  }
+  update.ok = true;
+  return update;
+}
+
+}  // namespace updater

@@ -1,0 +1,26 @@
+// Fetches the program file the manifest names into "update.exe.tmp" and accepts it only when
+// its signature verifies against the update key. Nothing is renamed here: a refused file is
+// removed and the program file is never touched.
+#pragma once
+
+#include <string>
+
+#include "updater/download.h"
+
+namespace updater {
+
+struct VerifiedUpdate {
+  bool ok = false;
+  std::string message;        // GBK text for the user when !ok
+  std::string download_path;  // folder + "/update.exe.tmp"
+};
+
+// `progress` is called after every chunk. The signature is checked with update_public_key().
+VerifiedUpdate download_verified_update(const std::string& manifest_text, const std::string& folder,
+                                        const ProgressCallback& progress,
+                                        const DownloadLimits& limits = {});
+
+// The address of the new program file, accepted only with an http or https scheme.
+bool is_allowed_download_url(const std::string& url);
+
+}  // namespace updater

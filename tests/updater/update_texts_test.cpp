@@ -1,0 +1,174 @@
+// Manifest reading, the start-up decision, progress captions, signatures and script texts.
+#include <gtest/gtest.h>
+
+#include "updater/current_version.h"
+#include "updater/manifest.h"
+#include "updater/progress_view.h"
+#include "updater/swap_script.h"
+#include "updater/update_decision.h"
+#include "updater/update_signature.h"
+#include "web/codecs.h"
+
+namespace {
+
+using updater::DownloadProgress;
+using updater::UpdateCheckDecision;
+using web::gbk;
+
+std::string utf8(const std::string& gbk_text) { return web::gbk_to_utf8(gbk_text); }
+
+TEST(ManifestReading, ReadsEveryFieldInAnyOrderAndIgnoresOtherText) {
+  const std::string ordered = gbk(
+      "标题\r\n版本号：【2.4】\r\n更新内容：【第一行\r\n第二行】\r\n下载地址：【http://h/a.exe】\r\n签名：【c2ln】\r\n");
+  const std::string reversed = gbk(
+      "签名：【c2ln】下载地址：【http://h/a.exe】\r\n说明文字\r\n更新内容：【第一行\r\n第二行】版本号：【2.4】");
+  for (const std::string& text : {ordered, reversed}) {
+    const auto manifest = updater::read_manifest(text);
+    EXPECT_EQ(manifest.version, "2.4");
+    EXPECT_EQ(utf8(manifest.notes), "第一行\r\n第二行");
+    EXPECT_EQ(manifest.download_url, "http://h/a.exe");
+    EXPECT_EQ(manifest.signature, "c2ln");
+  }
+}
+
+TEST(ManifestReading, MissingFieldsAndUtf8ManifestsReadAsEmpty) {
+  const auto partial = updater::read_manifest(gbk("版本号：【2.4】"));
+  EXPECT_EQ(partial.notes, "");
+  EXPECT_EQ(partial.download_url, "");
+  EXPECT_EQ(partial.signature, "");
+  // The markers are GBK bytes: a manifest saved as UTF-8 matches none of them.
+  EXPECT_EQ(updater::read_manifest("版本号：【2.4】").version, "");
+  // The first closing bracket ends the value.
+  EXPECT_EQ(updater::read_manifest(gbk("版本号：【2.4】】")).version, "2.4");
+}
+
+TEST(UpdateDecision, ComparesTheVersionAsExactText) {
+  struct Case {
+    std::string version_field;
+    UpdateCheckDecision expected;
+  };
+  const Case cases[] = {
+      {gbk("版本号：【2.3】"), UpdateCheckDecision::ShowSignIn},
+      {gbk("版本号：【2.30】"), UpdateCheckDecision::AskToUpdate},
+      {gbk("版本号：【2.3 】"), UpdateCheckDecision::AskToUpdate},
+      {gbk("版本号：【2.2】"), UpdateCheckDecision::AskToUpdate},
+      {gbk("版本号：【】"), UpdateCheckDecision::ManifestUnavailable},
+      {gbk("更新内容：【无版本】"), UpdateCheckDecision::ManifestUnavailable},
+      {"", UpdateCheckDecision::ManifestUnavailable},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(updater::decide_update(c.version_field, true), c.expected) << utf8(c.version_field);
+    EXPECT_EQ(updater::decide_update(c.version_field, false), UpdateCheckDecision::Offline);
+  }
+  EXPECT_STREQ(updater::current_version, "2.3");
+  EXPECT_EQ(utf8(updater::update_question("2.4")), "软件版本已更新至：2.4，是否更新？");
+}
+
+TEST(ProgressView, ShowsTheCaptionsOfTheDownloadExamples) {
+  // A 25000-byte body read in chunks of 10240: the last call ends the bar and the percentage.
+  const auto last = updater::progress_view(DownloadProgress{25000, 25000, 500, 25000});
+  EXPECT_EQ(last.bar_position, 10000);
+  EXPECT_EQ(utf8(last.percent_caption), "已完成：100%");
+  EXPECT_EQ(utf8(last.size_caption), "0.02MB");
+
+  EXPECT_EQ(utf8(updater::progress_view(DownloadProgress{1572864, 0, 10, 0}).size_caption), "1.5MB");
+  EXPECT_EQ(utf8(updater::progress_view(DownloadProgress{0, 0, 1000, 51200}).speed_caption), "50KB/秒");
+
+  const auto third = updater::progress_view(DownloadProgress{3, 1, 10, 1});
+  EXPECT_EQ(third.bar_position, 3333);
+  EXPECT_EQ(utf8(third.percent_caption), "已完成：33%");
+  EXPECT_FALSE(third.busy);
+}
+
+TEST(ProgressView, RoundsHalvesAwayFromZeroAndPrintsNoTrailingZeros) {
+  // 1 of 8 bytes is 12.5 %, which rounds up to 13.
+  EXPECT_EQ(utf8(updater::progress_view(DownloadProgress{8, 1, 10, 1}).percent_caption), "已完成：13%");
+  // 3 MB exactly prints without a decimal point.
+  EXPECT_EQ(utf8(updater::progress_view(DownloadProgress{3 * 1048576, 0, 10, 0}).size_caption), "3MB");
+  // 1024 bytes in 3 ms: 333.333... KB/s to two places.
+  EXPECT_EQ(utf8(updater::progress_view(DownloadProgress{0, 0, 3, 1024}).speed_caption), "333.33KB/秒");
+}
+
+TEST(ProgressView, WithoutATotalRunsABusyBarAndShowsTheBytesReceived) {
+  const auto view = updater::progress_view(DownloadProgress{0, 1310720, 100, 1310720});
+  EXPECT_TRUE(view.busy);
+  EXPECT_EQ(view.bar_position, 0);
+  EXPECT_EQ(utf8(view.percent_caption), "已完成：1.25MB");
+  EXPECT_EQ(utf8(view.speed_caption), "12800KB/秒");
+}
+
+TEST(ProgressView, CountdownCaptions) {
+  EXPECT_EQ(utf8(updater::countdown_caption(3)), "更新完毕，等待3秒自动运行新版本……");
+  EXPECT_EQ(utf8(updater::countdown_caption(1)), "更新完毕，等待1秒自动运行新版本……");
+}
+
+TEST(UpdateSignature, VerifiesOnlyTheSignedVersionAndDigest) {
+  const auto key = updater::generate_signing_key();
+  ASSERT_TRUE(key.has_value());
+  const std::string digest = updater::sha256_hex("new program");
+  const auto signature = updater::sign_text(key->private_pem, updater::signed_update_text("2.4", digest));
+  ASSERT_TRUE(signature.has_value());
+
+  using updater::SignatureCheck;
+  EXPECT_EQ(updater::check_update_signature(key->public_base64, *signature, "2.4", digest), SignatureCheck::Valid);
+  // The same file offered as another version, or another file as this version.
+  EXPECT_EQ(updater::check_update_signature(key->public_base64, *signature, "2.5", digest), SignatureCheck::Invalid);
+  EXPECT_EQ(updater::check_update_signature(key->public_base64, *signature, "2.4",
+                                            updater::sha256_hex("new programme")),
+            SignatureCheck::Invalid);
+  // Another key, garbage, a truncated signature, no signature.
+  const auto other = updater::generate_signing_key();
+  EXPECT_EQ(updater::check_update_signature(other->public_base64, *signature, "2.4", digest), SignatureCheck::Invalid);
+  EXPECT_EQ(updater::check_update_signature(key->public_base64, "not*base64", "2.4", digest), SignatureCheck::Invalid);
+  EXPECT_EQ(updater::check_update_signature(key->public_base64, signature->substr(4), "2.4", digest),
+            SignatureCheck::Invalid);
+  EXPECT_EQ(updater::check_update_signature("", *signature, "2.4", digest), SignatureCheck::Invalid);
+  EXPECT_EQ(updater::check_update_signature(key->public_base64, "", "2.4", digest), SignatureCheck::Missing);
+}
+
+TEST(UpdateSignature, DigestAndBase64MatchKnownValues) {
+  EXPECT_EQ(updater::sha256_hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(updater::base64_encode("ab"), "YWI=");
+  EXPECT_EQ(updater::base64_decode("YWI="), std::optional<std::string>("ab"));
+  EXPECT_EQ(updater::base64_decode("YWJj"), std::optional<std::string>("abc"));
+  for (const char* bad : {"YWI", "Y=WI", "YW I", "YWI=YWI="}) {
+    EXPECT_FALSE(updater::base64_decode(bad).has_value()) << bad;
+  }
+}
+
+TEST(SwapScriptText, BatchScriptEndsOnlyThisProcessAndSwapsByRenaming) {
+  const std::string script = updater::batch_swap_script("app.exe", 4242);
+  EXPECT_EQ(script,
+            "@echo off\r\n"
+            "taskkill /f /pid 4242\r\n"
+            ":wait\r\n"
+            "tasklist /fi \"PID eq 4242\" 2>nul | find \"4242\" >nul && (ping -n 2 127.0.0.1 >nul & goto wait)\r\n"
+            "if exist \"app.exe.bak\" del \"app.exe.bak\"\r\n"
+            "ren \"app.exe\" \"app.exe.bak\"\r\n"
+            "ren \"update.exe.tmp\" \"app.exe\"\r\n"
+            "if not exist \"app.exe\" ren \"app.exe.bak\" \"app.exe\"\r\n"
+            "if exist \"app.exe\" start \"\" \"app.exe\"\r\n"
+            "if exist \"app.exe\" if exist \"app.exe.bak\" del \"app.exe.bak\"\r\n"
+            "del \"%~f0\"\r\n"
+            "exit");
+}
+
+TEST(SwapScriptText, BatchScriptQuotesANameWithASpace) {
+  const std::string script = updater::batch_swap_script("my app.exe", 7);
+  EXPECT_NE(script.find("ren \"my app.exe\" \"my app.exe.bak\"\r\n"), std::string::npos);
+  EXPECT_NE(script.find("ren \"update.exe.tmp\" \"my app.exe\"\r\n"), std::string::npos);
+  EXPECT_NE(script.find("start \"\" \"my app.exe\"\r\n"), std::string::npos);
+  EXPECT_EQ(script.find("/im"), std::string::npos);  // never by image name
+}
+
+TEST(SwapScriptText, ShellScriptQuotesNamesAndKeepsTheOldMode) {
+  const std::string script = updater::shell_swap_script("/tmp/a b", "it's app", 99, 0750);
+  EXPECT_EQ(script.rfind("#!/bin/sh\n", 0), 0u);
+  EXPECT_NE(script.find("cd '/tmp/a b' || exit 1\n"), std::string::npos);
+  EXPECT_NE(script.find("kill -KILL 99 "), std::string::npos);
+  EXPECT_NE(script.find("mv -f './it'\\''s app' './it'\\''s app.bak'"), std::string::npos);
+  EXPECT_NE(script.find("chmod 750 './it'\\''s app'\n"), std::string::npos);
+  EXPECT_EQ(updater::shell_quote("a'b"), "'a'\\''b'");
+}
+
+}  // namespace
