@@ -1,0 +1,62 @@
+#include "regex/compiled_pattern.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace regex {
+namespace {
+
+uint32_t compile_options(bool case_sensitive, bool multi_line) {
+  // Closer to ECMAScript than PCRE2's Perl defaults: "$" only at the very end, "[]" and
+  // "[^]" allowed, \u and \x in their ECMAScript forms, a reference to an unset group
+  // matches the empty text. No UTF or UCP: the subject is GBK bytes, and \s must stay the
+  // six ASCII white-space characters, never 0x85 or 0xA0.
+  uint32_t options = PCRE2_DOLLAR_ENDONLY | PCRE2_ALLOW_EMPTY_CLASS | PCRE2_ALT_BSUX | PCRE2_MATCH_UNSET_BACKREF;
+  if (!case_sensitive) options |= PCRE2_CASELESS;
+  if (multi_line) options |= PCRE2_MULTILINE;
+  return options;
+}
+
+CompiledPattern compile(std::string_view pattern, bool case_sensitive, bool multi_line) {
+  pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
+  if (context == nullptr) return nullptr;
+  // CR and LF end lines, as ECMAScript's line terminators do in GBK text; NEL (0x85) does
+  // not, since in GBK it is the first byte of a character.
+  pcre2_set_newline(context, PCRE2_NEWLINE_ANYCRLF);
+  int error = 0;
+  PCRE2_SIZE error_offset = 0;
+  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                                   compile_options(case_sensitive, multi_line), &error, &error_offset, context);
+  pcre2_compile_context_free(context);
+  if (code == nullptr) return nullptr;
+  return CompiledPattern(code, [](const pcre2_code* c) { pcre2_code_free(const_cast<pcre2_code*>(c)); });
+}
+
+struct CacheEntry {
+  std::string pattern;
+  bool case_sensitive;
+  bool multi_line;
+  CompiledPattern code;
+};
+
+constexpr size_t kCacheSize = 8;
+
+}  // namespace
+
+CompiledPattern compile_cached(std::string_view pattern, bool case_sensitive, bool multi_line) {
+  thread_local std::vector<CacheEntry> cache;  // most recently used first
+  for (size_t i = 0; i < cache.size(); ++i) {
+    const CacheEntry& e = cache[i];
+    if (e.case_sensitive == case_sensitive && e.multi_line == multi_line && e.pattern == pattern) {
+      if (i != 0) std::rotate(cache.begin(), cache.begin() + static_cast<long>(i), cache.begin() + static_cast<long>(i) + 1);
+      return cache.front().code;
+    }
+  }
+  CompiledPattern code = compile(pattern, case_sensitive, multi_line);
+  if (code == nullptr) return nullptr;  // invalid patterns are not worth remembering
+  if (cache.size() == kCacheSize) cache.pop_back();
+  cache.insert(cache.begin(), CacheEntry{std::string(pattern), case_sensitive, multi_line, code});
+  return code;
+}
+
+}  // namespace regex
