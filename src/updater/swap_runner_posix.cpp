@@ -60,6 +60,8 @@ bool start_detached(const std::string& folder, const std::string& script_path) {
 
 }  // namespace
 
+long this_process_id() { return static_cast<long>(getpid()); }
+
 SwapLaunch write_swap_script(const std::string& folder, const std::string& program_name,
                              long process_id) {
   SwapLaunch launch;

@@ -8,6 +8,8 @@
 
 namespace updater {
 
+long this_process_id() { return static_cast<long>(GetCurrentProcessId()); }
+
 SwapLaunch write_swap_script(const std::string& folder, const std::string& program_name,
                              long process_id) {
   SwapLaunch launch;

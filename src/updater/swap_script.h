@@ -30,6 +30,9 @@ struct SwapLaunch {
 
 // Writes the script of this platform into `folder` (replacing one left there) and starts it
 // detached, so that it outlives this process. `program_name` is the file name without folder.
+// The id of this process, as the script names it.
+long this_process_id();
+
 SwapLaunch write_swap_script(const std::string& folder, const std::string& program_name,
                              long process_id);
 

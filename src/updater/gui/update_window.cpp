@@ -1,0 +1,208 @@
+#include "updater/gui/update_window.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <chrono>
+#include <mutex>
+
+#include "shell/gui/message_box.h"
+#include "shell/gui/qt_text.h"
+#include "shell/gui/ui_thread.h"
+#include "shell/program_end.h"
+#include "shell/session_state.h"
+#include "updater/current_version.h"
+#include "updater/manifest.h"
+#include "updater/progress_view.h"
+#include "updater/swap_script.h"
+#include "updater/update_messages.h"
+#include "updater/verified_update.h"
+#include "web/codecs.h"
+
+namespace updater {
+namespace {
+
+std::mutex location_lock;
+std::string folder_override;
+std::string program_name_override;
+
+std::string program_folder_to_update() {
+  std::lock_guard guard(location_lock);
+  return folder_override.empty() ? shell::program_folder() : folder_override;
+}
+
+std::string program_name_to_update() {
+  std::lock_guard guard(location_lock);
+  return program_name_override.empty() ? shell::own_executable_name() : program_name_override;
+}
+
+QString qt(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// The messages of the download are plain boxes: OK button, no icon.
+[[noreturn]] void tell_and_end(const std::string& message) {
+  shell::show_box(shell::BoxRequest{message, {}, shell::BoxButtons::Ok, shell::BoxIcon::None});
+  shell::end_program();
+}
+
+}  // namespace
+
+// What the window and its worker share. The worker never touches the widgets: it keeps the
+// latest progress here and posts one update to the UI thread while none is pending, so a
+// fast download cannot flood the window with calls.
+struct UpdateWindow::WorkerState {
+  QPointer<UpdateWindow> window;  // read on the UI thread only
+  std::string manifest;
+  std::string folder;
+  std::string program_name;
+
+  std::mutex lock;
+  DownloadProgress latest;
+  bool update_pending = false;
+};
+
+void UpdateWindow::set_program_location_for_testing(const std::string& folder, const std::string& program_name) {
+  std::lock_guard guard(location_lock);
+  folder_override = folder;
+  program_name_override = program_name;
+}
+
+UpdateWindow::UpdateWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(qt("更新日志"));
+  build_controls();
+
+  // As the window opens: only the notes, the version and the two buttons show.
+  setFixedSize(kClientWidth, kOpeningClientHeight);
+  version_label_->setText(version_label_->text() + QString::fromLatin1(current_version));
+  QString notes = shell::from_gbk(read_manifest(shell::update_manifest()).notes);
+  notes.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  notes_->setPlainText(notes);
+
+  connect(later_button_, &QPushButton::clicked, this, &QWidget::close);
+  connect(update_button_, &QPushButton::clicked, this, &UpdateWindow::on_update_now);
+}
+
+UpdateWindow::~UpdateWindow() {
+  // The program ends with this window; a running download ends with the process.
+  if (download_thread_.joinable()) download_thread_.detach();
+}
+
+void UpdateWindow::build_controls() {
+  auto place = [this](QWidget* control, const char* name, int x, int y, int width, int height) {
+    control->setParent(this);
+    control->setObjectName(qt(name));
+    control->setGeometry(x, y, width, height);
+  };
+  notes_ = new QPlainTextEdit;
+  place(notes_, "超级编辑框1", 11, 8, 350, 176);
+  version_label_ = new QLabel(qt("当前版本："));
+  place(version_label_, "标签1", 12, 192, 92, 24);
+  later_button_ = new QPushButton(qt("稍后更新"));
+  place(later_button_, "按钮2", 185, 192, 80, 24);
+  update_button_ = new QPushButton(qt("立即更新"));
+  place(update_button_, "按钮1", 282, 192, 80, 24);
+  progress_bar_ = new QProgressBar;
+  place(progress_bar_, "进度条1", -2, 224, 378, 20);
+  progress_bar_->setRange(0, kProgressBarMaximum);
+  progress_bar_->setValue(0);
+  progress_bar_->setTextVisible(false);
+  percent_label_ = new QLabel(qt("已完成：0%"));
+  place(percent_label_, "标签_已完成百分比", 17, 245, 240, 16);
+  size_label_ = new QLabel(qt("0.00MB"));
+  place(size_label_, "标签_总大小", 171, 245, 60, 16);
+  speed_label_ = new QLabel(qt("0 KB/秒"));
+  place(speed_label_, "标签_下载速度", 232, 247, 70, 13);
+}
+
+void UpdateWindow::on_update_now() {
+  if (download_started_) return;
+  download_started_ = true;
+  // Disabled: no more input, and the close handler knows a download is running.
+  setEnabled(false);
+  setWindowTitle(qt("发现新版本，正在自动更新……"));
+  setFixedSize(kClientWidth, kDownloadClientHeight);
+  progress_bar_->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: rgb(0, 255, 0); }"));
+
+  state_ = std::make_shared<WorkerState>();
+  state_->window = this;
+  state_->manifest = shell::update_manifest();
+  state_->folder = program_folder_to_update();
+  state_->program_name = program_name_to_update();
+  download_thread_ = std::thread(&UpdateWindow::update_worker, state_);
+}
+
+void UpdateWindow::show_download_progress(const std::shared_ptr<WorkerState>& state,
+                                          const DownloadProgress& progress) {
+  std::lock_guard guard(state->lock);
+  state->latest = progress;
+  if (state->update_pending) return;
+  state->update_pending = true;
+  shell::post_to_ui_thread([state] {
+    if (state->window) state->window->apply_latest_progress();
+  });
+}
+
+void UpdateWindow::apply_latest_progress() {
+  DownloadProgress progress;
+  {
+    std::lock_guard guard(state_->lock);
+    progress = state_->latest;
+    state_->update_pending = false;
+  }
+  const ProgressView view = progress_view(progress);
+  if (view.busy) {
+    progress_bar_->setRange(0, 0);
+  } else {
+    progress_bar_->setRange(0, kProgressBarMaximum);
+    progress_bar_->setValue(view.bar_position);
+  }
+  percent_label_->setText(shell::from_gbk(view.percent_caption));
+  size_label_->setText(shell::from_gbk(view.size_caption));
+  speed_label_->setText(shell::from_gbk(view.speed_caption));
+}
+
+void UpdateWindow::update_worker(std::shared_ptr<WorkerState> state) {
+  const VerifiedUpdate update = download_verified_update(
+      state->manifest, state->folder,
+      [&state](const DownloadProgress& progress) { show_download_progress(state, progress); });
+  if (!update.ok) tell_and_end(update.message);
+
+  // The last progress report must land before the countdown replaces the captions.
+  shell::run_on_ui_thread_blocking([&state] {
+    if (!state->window) return;
+    state->window->apply_latest_progress();
+    state->window->speed_label_->hide();
+    state->window->size_label_->hide();
+  });
+  for (int seconds_left = 3; seconds_left >= 1; --seconds_left) {
+    const QString caption = shell::from_gbk(countdown_caption(seconds_left));
+    shell::post_to_ui_thread([state, caption] {
+      if (state->window) state->window->percent_label_->setText(caption);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  }
+
+  const SwapLaunch launch = write_swap_script(state->folder, state->program_name, this_process_id());
+  if (!launch.started) tell_and_end(messages::swap_failed());
+  // The script ends this process; should it be slower than we are, the program ends here.
+  std::this_thread::sleep_for(std::chrono::milliseconds(5000));
+  shell::end_program();
+}
+
+void UpdateWindow::closeEvent(QCloseEvent* event) {
+  if (download_started_) {
+    const shell::BoxAnswer answer = shell::show_box(shell::BoxRequest{
+        messages::quit_during_download(), messages::ask_caption(), shell::BoxButtons::OkCancel,
+        shell::BoxIcon::Question});
+    // OK ends at once, the download with it. Cancel still lets the window go, and with the
+    // last window the program ends all the same.
+    if (answer == shell::BoxAnswer::Ok) shell::end_program();
+  }
+  event->accept();
+}
+
+}  // namespace updater

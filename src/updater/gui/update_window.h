@@ -1,0 +1,69 @@
+// The update window: the published notes, "later" and "update now", and while the download
+// runs the progress row, the countdown and the hand-over to the replacement script.
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <thread>
+
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace updater {
+
+struct DownloadProgress;
+
+// Client-area sizes. The window's outer size is 380 x 251 when it opens and 380 x 294 once the
+// progress row shows; the client area is that less a classic frame of 8 x 31 pixels. Using the
+// client numbers keeps the progress row hidden at the opening height on every platform,
+// with or without a window frame.
+inline constexpr int kFrameWidth = 8;
+inline constexpr int kFrameHeight = 31;
+inline constexpr int kClientWidth = 380 - kFrameWidth;
+inline constexpr int kOpeningClientHeight = 251 - kFrameHeight;
+inline constexpr int kDownloadClientHeight = 294 - kFrameHeight;
+
+class UpdateWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit UpdateWindow(QWidget* parent = nullptr);
+  ~UpdateWindow() override;
+
+  // Whether "update now" has started the download (the window is then disabled).
+  bool download_running() const { return download_started_; }
+
+  // Test hook: where the program file lives and its name (default: this program's own).
+  static void set_program_location_for_testing(const std::string& folder, const std::string& program_name);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  struct WorkerState;
+
+  void build_controls();
+  void on_update_now();
+  void apply_latest_progress();
+  static void update_worker(std::shared_ptr<WorkerState> state);
+  static void show_download_progress(const std::shared_ptr<WorkerState>& state, const DownloadProgress& progress);
+
+  QPlainTextEdit* notes_ = nullptr;
+  QLabel* version_label_ = nullptr;
+  QPushButton* later_button_ = nullptr;
+  QPushButton* update_button_ = nullptr;
+  QProgressBar* progress_bar_ = nullptr;
+  QLabel* percent_label_ = nullptr;
+  QLabel* size_label_ = nullptr;
+  QLabel* speed_label_ = nullptr;
+
+  bool download_started_ = false;
+  std::shared_ptr<WorkerState> state_;
+  std::thread download_thread_;
+};
+
+}  // namespace updater
