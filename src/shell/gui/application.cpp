@@ -13,13 +13,13 @@ namespace shell {
 namespace {
 
 // Chinese text needs a CJK face for the whole application; without one every glyph is a box.
-void use_cjk_font(QApplication& app) {
+void use_cjk_font() {
   const QStringList families = QFontDatabase::families();
   for (const QString& family : {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")}) {
     if (families.contains(family)) {
       QFont font(family);
       font.setPixelSize(12);
-      app.setFont(font);
+      QApplication::setFont(font);
       return;
     }
   }
@@ -27,19 +27,14 @@ void use_cjk_font(QApplication& app) {
 
 }  // namespace
 
-void release_session_texts() {
-  SessionState& state = session();
-  state.cookies.assign({});
-  state.register_cookies.assign({});
-  std::string().swap(state.csrf_token);
-  std::string().swap(state.vip_expiry);
-  std::string().swap(update_manifest());
+void apply_application_look() {
+  use_cjk_font();
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/app_icon.png")));
 }
 
 int run_application(int& argc, char** argv, const std::function<void()>& open_first_window) {
   QApplication app(argc, argv);
-  use_cjk_font(app);
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/app_icon.png")));
+  apply_application_look();
   QApplication::setQuitOnLastWindowClosed(true);
   register_cleanup(&release_session_texts);
 

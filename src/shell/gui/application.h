@@ -12,10 +12,11 @@ namespace shell {
 // is not waited for). Does not return.
 int run_application(int& argc, char** argv, const std::function<void()>& open_first_window);
 
+// The application-wide look of every window: the CJK font (12 px) and the program icon.
+// Window tests call it too, so they lay out text as the program does.
+void apply_application_look();
+
 // The orderly end from a window handler: clean-up once, then the process ends.
 [[noreturn]] void end_program_from_ui();
-
-// The clean-up registered by run_application: releases the session texts.
-void release_session_texts();
 
 }  // namespace shell

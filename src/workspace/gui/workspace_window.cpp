@@ -35,7 +35,7 @@ namespace {
 constexpr int kWidth = 999;
 constexpr int kHeight = 760;
 constexpr int kColourPeriodMs = 200;
-const char* const kContactNumber = "800023001";
+const char* const kContactNumber = "66888";
 
 std::atomic<int> watchdog_period_override{0};
 
@@ -220,6 +220,12 @@ void WorkspaceWindow::show_membership() {
   if (state.is_vip.load() == 1) {
     group_label_->setText(QStringLiteral("VIP会员"));
     expiry_label_->setText(QStringLiteral("VIP会员到期时间：") + shell::from_gbk(state.vip_expiry));
+    // The right edge stays; a longer expiry text grows the label leftwards instead of being cut.
+    const int needed = expiry_label_->fontMetrics().horizontalAdvance(expiry_label_->text()) + 2;
+    if (needed > expiry_label_->width()) {
+      const QRect place = expiry_label_->geometry();
+      expiry_label_->setGeometry(place.right() + 1 - needed, place.y(), needed, place.height());
+    }
     expiry_label_->show();
   } else {
     group_label_->setText(QStringLiteral("注册会员"));
