@@ -174,15 +174,17 @@ std::string number_text(double value) {
 
 double round_half_away(double value, int decimals) {
   if (!std::isfinite(value)) return value;
-  const double scale = std::pow(10.0, decimals);
-  const double scaled = value * scale;
+  // Scale by multiplying on both sides of the point so that whole powers of ten stay exact.
+  const double factor = std::pow(10.0, decimals < 0 ? -decimals : decimals);
+  const double scaled = decimals >= 0 ? value * factor : value / factor;
   if (!std::isfinite(scaled)) return value;
   // Decide the half on the shortest decimal form, so 2.675 rounds like the written number.
   char buf[64];
   const auto r = std::to_chars(buf, buf + sizeof buf, scaled, std::chars_format::general, 15);
   double decimal = scaled;
   std::from_chars(buf, r.ptr, decimal);
-  return std::round(decimal) / scale;
+  const double whole = std::round(decimal);
+  return decimals >= 0 ? whole / factor : whole * factor;
 }
 
 }  // namespace text
