@@ -1,2 +1,11 @@
-// Program entry; replaced by the real start-up once the sign-in window exists.
-int main() { return 0; }
+// Program entry: the application with its clean-up and message loop around the sign-in
+// window, whose opening sequence runs before the loop starts.
+#include "account/gui/sign_in_window.h"
+#include "shell/gui/application.h"
+
+int main(int argc, char** argv) {
+  return shell::run_application(argc, argv, [] {
+    auto* window = new account::SignInWindow();
+    window->open();
+  });
+}

@@ -1,0 +1,362 @@
+#include "account/gui/sign_in_window.h"
+
+#include <time.h>
+#include <unistd.h>
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "account/captcha_request.h"
+#include "account/config_file.h"
+#include "account/gui/credential_store.h"
+#include "account/gui/hint_text.h"
+#include "account/gui/picture_button.h"
+#include "account/registration.h"
+#include "account/sign_in_flow.h"
+#include "shell/gui/application.h"
+#include "shell/gui/message_box.h"
+#include "shell/gui/qt_text.h"
+#include "shell/gui/ui_thread.h"
+#include "shell/program_end.h"
+#include "shell/session_state.h"
+#include "web/codecs.h"
+#include "workspace/gui/workspace_window.h"
+
+namespace account {
+namespace {
+
+std::function<updater::UpdateCheckOutcome()>& update_check_override() {
+  static std::function<updater::UpdateCheckOutcome()> check;
+  return check;
+}
+
+const QString kLoginTabSelected = QStringLiteral(":/assets/signin_tab_login_selected.png");
+const QString kLoginTabUnselected = QStringLiteral(":/assets/signin_tab_login_unselected.png");
+const QString kRegisterTabSelected = QStringLiteral(":/assets/signin_tab_register_selected.png");
+const QString kRegisterTabUnselected = QStringLiteral(":/assets/signin_tab_register_unselected.png");
+
+// Milliseconds since this process started, from the kernel's record of its start.
+double process_age_ms() {
+  std::ifstream stat_file("/proc/self/stat");
+  std::string all((std::istreambuf_iterator<char>(stat_file)), {});
+  std::size_t close = all.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(all.substr(close + 2));
+  std::string field;
+  // Field 22 (start time in clock ticks after boot) is the 20th after the command name.
+  for (int i = 0; i < 20 && fields >> field; ++i) {
+  }
+  const double start_ms = std::strtod(field.c_str(), nullptr) * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+  timespec now{};
+  ::clock_gettime(CLOCK_BOOTTIME, &now);
+  return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6 - start_ms;
+}
+
+QLineEdit* make_edit(QWidget* page, const char* name, QRect place, bool masked) {
+  auto* edit = new QLineEdit(page);
+  edit->setObjectName(QString::fromUtf8(name));
+  edit->setGeometry(place);
+  // The field frames are drawn by the page artwork: the box itself has no frame or fill.
+  edit->setFrame(false);
+  edit->setStyleSheet(QStringLiteral(
+      "QLineEdit { background: transparent; border: none; padding: 0px; lineedit-password-character: 42; }"));
+  if (masked) edit->setEchoMode(QLineEdit::Password);
+  return edit;
+}
+
+QLabel* make_picture_box(QWidget* parent, const char* name, QRect place, const QString& picture) {
+  auto* box = new QLabel(parent);
+  box->setObjectName(QString::fromUtf8(name));
+  box->setGeometry(place);
+  box->setScaledContents(true);
+  if (!picture.isEmpty()) box->setPixmap(QPixmap(picture));
+  return box;
+}
+
+QCheckBox* make_check_box(QWidget* page, const char* name, QRect place, const char* label_name,
+                          const char* caption, QRect label_place) {
+  auto* box = new QCheckBox(page);
+  box->setObjectName(QString::fromUtf8(name));
+  box->setGeometry(place);
+  auto* label = new QLabel(QString::fromUtf8(caption), page);
+  label->setObjectName(QString::fromUtf8(label_name));
+  label->setGeometry(label_place);
+  QFont font = label->font();
+  font.setPixelSize(11);
+  label->setFont(font);
+  // The label only names the box; clicks on it do nothing.
+  label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  return box;
+}
+
+}  // namespace
+
+SignInWindow::SignInWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+  setObjectName(QStringLiteral("SignInWindow"));
+  setFixedSize(300, 469);
+
+  background_ = make_picture_box(this, "图片框2", {0, 0, 300, 472}, QStringLiteral(":/assets/signin_background.png"));
+  close_button_ = new PictureButton(QStringLiteral(":/assets/signin_close.png"), QStringLiteral("×"), this);
+  close_button_->setObjectName(QStringLiteral("图形按钮12"));
+  close_button_->setGeometry(263, 0, 36, 21);
+  connect(close_button_, &QAbstractButton::clicked, this, [] { shell::end_program_from_ui(); });
+
+  login_tab_ = new PictureButton(kLoginTabSelected, QStringLiteral("登录"), this);
+  login_tab_->setObjectName(QStringLiteral("图形按钮1"));
+  login_tab_->setGeometry(50, 106, 100, 28);
+  connect(login_tab_, &QAbstractButton::clicked, this, &SignInWindow::show_login_page);
+  register_tab_ = new PictureButton(kRegisterTabUnselected, QStringLiteral("注册"), this);
+  register_tab_->setObjectName(QStringLiteral("图形按钮2"));
+  register_tab_->setGeometry(150, 106, 100, 28);
+  connect(register_tab_, &QAbstractButton::clicked, this, &SignInWindow::show_register_page);
+
+  pages_ = new QStackedWidget(this);
+  pages_->setObjectName(QStringLiteral("高级选择夹1"));
+  pages_->setGeometry(14, 142, 274, 293);
+  auto* login_page = new QWidget(pages_);
+  auto* register_page = new QWidget(pages_);
+  build_login_page(login_page);
+  build_register_page(register_page);
+  pages_->addWidget(login_page);
+  pages_->addWidget(register_page);
+  pages_->setCurrentIndex(0);
+}
+
+void SignInWindow::build_login_page(QWidget* page) {
+  login_background_ = make_picture_box(page, "图片框3", {0, 0, 274, 293}, QStringLiteral(":/assets/signin_login_page.png"));
+  user_edit_ = make_edit(page, "编辑框1", {41, 55, 192, 24}, false);
+  password_edit_ = make_edit(page, "编辑框2", {41, 104, 192, 24}, true);
+  code_edit_ = make_edit(page, "编辑框3", {41, 160, 87, 24}, false);
+  // Enter starts the sign-in in the code box only.
+  connect(code_edit_, &QLineEdit::returnPressed, this, &SignInWindow::sign_in);
+  login_captcha_ = make_picture_box(page, "图片框1", {160, 152, 96, 32}, {});
+  login_captcha_->setCursor(Qt::PointingHandCursor);
+  login_captcha_->installEventFilter(this);
+  remember_account_ = make_check_box(page, "选择框_记住账号", {24, 194, 14, 14}, "透明标签1", "记住账号", {42, 192, 48, 16});
+  remember_password_ = make_check_box(page, "选择框_记住密码", {115, 194, 14, 14}, "透明标签2", "记住密码", {132, 192, 48, 16});
+  connect(remember_account_, &QCheckBox::clicked, this, &SignInWindow::remember_account_clicked);
+  connect(remember_password_, &QCheckBox::clicked, this, &SignInWindow::remember_password_clicked);
+  sign_in_button_ = new PictureButton(QStringLiteral(":/assets/signin_button_login.png"), QStringLiteral("登录"), page);
+  sign_in_button_->setObjectName(QStringLiteral("图形按钮3"));
+  sign_in_button_->setGeometry(136, 216, 131, 40);
+  connect(sign_in_button_, &QAbstractButton::clicked, this, &SignInWindow::sign_in);
+}
+
+void SignInWindow::build_register_page(QWidget* page) {
+  register_background_ =
+      make_picture_box(page, "图片框4", {0, 0, 274, 293}, QStringLiteral(":/assets/signin_register_page.png"));
+  new_account_edit_ = make_edit(page, "编辑框4", {50, 50, 190, 28}, false);
+  new_password_edit_ = make_edit(page, "编辑框5", {49, 94, 190, 28}, true);
+  email_edit_ = make_edit(page, "编辑框6", {48, 138, 190, 28}, false);
+  register_code_edit_ = make_edit(page, "编辑框7", {48, 178, 98, 28}, false);
+  register_captcha_ = make_picture_box(page, "图片框5", {155, 180, 96, 32}, {});
+  register_captcha_->setCursor(Qt::PointingHandCursor);
+  register_captcha_->installEventFilter(this);
+  register_button_ =
+      new PictureButton(QStringLiteral(":/assets/signin_button_register.png"), QStringLiteral("注册"), page);
+  register_button_->setObjectName(QStringLiteral("图形按钮4"));
+  register_button_->setGeometry(136, 237, 131, 40);
+  connect(register_button_, &QAbstractButton::clicked, this, &SignInWindow::register_clicked);
+}
+
+void SignInWindow::set_update_check_for_testing(std::function<updater::UpdateCheckOutcome()> check) {
+  update_check_override() = std::move(check);
+}
+
+void SignInWindow::open() {
+  load_captcha(login_captcha_, shell::session().cookies);
+  attach_hint_text(this, user_edit_, web::gbk("请输入账号"));
+  attach_hint_text(this, password_edit_, web::gbk("请输入密码"));
+  attach_hint_text(this, code_edit_, web::gbk("请输入验证码"));
+
+  const auto& check = update_check_override();
+  const updater::UpdateCheckOutcome outcome = check ? check() : updater::run_update_check();
+  if (outcome == updater::UpdateCheckOutcome::ShowSignIn) {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      move(screen->availableGeometry().center() - rect().center());
+    }
+    show();
+  } else {
+    close_later();  // the update window has taken over
+  }
+  fill_remembered_account();
+}
+
+void SignInWindow::load_captcha(QLabel* box, shell::SharedCookieString& cookies) {
+  const std::string bytes = fetch_captcha(cookies);
+  // The picture exactly as sent; bytes that are no picture leave the box empty.
+  const QImage picture =
+      QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()));
+  if (picture.isNull()) {
+    box->clear();
+  } else {
+    box->setPixmap(QPixmap::fromImage(picture));
+  }
+}
+
+void SignInWindow::fill_remembered_account() {
+  const std::string user_name = config::read_value(config::kUserNameKey);
+  if (!user_name.empty()) {
+    user_edit_->setText(shell::from_gbk(user_name));
+    remember_account_->setChecked(true);
+  }
+  // A password left in the file by an older version is taken once and moved into the
+  // credential store at the next successful sign-in.
+  const std::string legacy_password = config::read_value(config::kPasswordKey);
+  const StoredPassword stored = read_remembered_password();
+  if (stored.status == StoreStatus::Unavailable) {
+    remember_password_->setChecked(false);
+    remember_password_->setEnabled(false);
+    remember_password_->setToolTip(QStringLiteral("系统凭据存储不可用，无法记住密码"));
+  }
+  const std::string password = !legacy_password.empty() ? legacy_password : stored.password;
+  if (!password.empty()) {
+    password_edit_->setText(shell::from_gbk(password));
+    if (remember_password_->isEnabled()) remember_password_->setChecked(true);
+  }
+}
+
+void SignInWindow::remember_account(const std::string& user_name, const std::string& password) {
+  // A file that cannot be written does not stop the sign-in.
+  config::write_value(config::kUserNameKey, remember_account_->isChecked() ? user_name : std::string());
+  // The password never stays in the file.
+  config::write_value(config::kPasswordKey, {});
+  if (!remember_password_->isEnabled()) return;
+  if (remember_password_->isChecked()) {
+    store_remembered_password(password);
+  } else {
+    forget_remembered_password();
+  }
+}
+
+void SignInWindow::remember_account_clicked() {
+  if (!remember_account_->isChecked()) remember_password_->setChecked(false);
+}
+
+void SignInWindow::remember_password_clicked() {
+  if (remember_password_->isChecked()) remember_account_->setChecked(true);
+}
+
+void SignInWindow::sign_in() {
+  const std::string password = shell::to_gbk(password_edit_->text());
+  const std::string user_name = shell::to_gbk(user_edit_->text());
+  const std::string code = shell::to_gbk(code_edit_->text());
+  const SignInResult result = sign_in_requests(user_name, password, code);
+  switch (result.kind) {
+    case SignInResult::Kind::Refused:
+      shell::info_box(result.message);
+      return;
+    case SignInResult::Kind::NoPageToken:
+      shell::force_exit();
+    case SignInResult::Kind::SignedIn:
+      break;
+  }
+  remember_account(user_name, password);
+  const std::string shown_name = shell::to_gbk(user_edit_->text());
+  shell::info_box(web::gbk("【") + result.user_group + web::gbk("】") + shown_name + web::gbk(",欢迎您回来！"));
+  auto* workspace_window = new workspace::WorkspaceWindow(nullptr);
+  workspace_window->set_user_name(shown_name);
+  workspace_window->show();
+  close_later();
+}
+
+void SignInWindow::close_later() {
+  QTimer::singleShot(0, this, [this] {
+    close();
+    deleteLater();
+  });
+}
+
+void SignInWindow::show_login_page() {
+  pages_->setCurrentIndex(0);
+  login_tab_->set_look(kLoginTabSelected);
+  register_tab_->set_look(kRegisterTabUnselected);
+}
+
+void SignInWindow::show_register_page() {
+  // Every press fetches a new register captcha, also when the page is already shown.
+  load_captcha(register_captcha_, shell::session().register_cookies);
+  attach_hint_text(this, new_account_edit_, web::gbk("请输入账号"));
+  attach_hint_text(this, new_password_edit_, web::gbk("请输入密码"));
+  attach_hint_text(this, email_edit_, web::gbk("请输入邮箱"));
+  attach_hint_text(this, register_code_edit_, web::gbk("请输入验证码"));
+  pages_->setCurrentIndex(1);
+  register_tab_->set_look(kRegisterTabSelected);
+  login_tab_->set_look(kLoginTabUnselected);
+}
+
+void SignInWindow::select_login_page() { pages_->setCurrentIndex(0); }
+
+RegistrationForm SignInWindow::registration_form() const {
+  return RegistrationForm{shell::to_gbk(new_account_edit_->text()), shell::to_gbk(new_password_edit_->text()),
+                          shell::to_gbk(email_edit_->text()), shell::to_gbk(register_code_edit_->text())};
+}
+
+void SignInWindow::register_clicked() {
+  const std::string missing = first_missing_field_message(registration_form());
+  if (!missing.empty()) {
+    shell::info_box(missing);
+    return;
+  }
+  std::thread(register_account, QPointer<SignInWindow>(this)).detach();
+}
+
+void register_account(QPointer<SignInWindow> window) {
+  RegistrationForm form;
+  bool window_there = false;
+  shell::run_on_ui_thread_blocking([&] {
+    if (window) {
+      form = window->registration_form();
+      window_there = true;
+    }
+  });
+  if (!window_there) return;
+  const RegistrationResult result = send_registration(form);
+  auto select_login_page = [&] {
+    shell::run_on_ui_thread_blocking([&] {
+      if (window) window->select_login_page();
+    });
+  };
+  if (result.accepted) select_login_page();
+  shell::info_box(result.message);
+  if (result.accepted) select_login_page();
+}
+
+bool SignInWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if (watched == login_captcha_) {
+      load_captcha(login_captcha_, shell::session().cookies);
+      return true;
+    }
+    if (watched == register_captcha_) {
+      load_captcha(register_captcha_, shell::session().register_cookies);
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void SignInWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!first_show_reported_ && std::getenv("REWRITE_REPORT_FIRST_SHOW") != nullptr) {
+    first_show_reported_ = true;
+    std::fprintf(stderr, "sign-in window first shown after %.1f ms\n", process_age_ms());
+  }
+}
+
+}  // namespace account
