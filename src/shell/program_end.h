@@ -21,11 +21,15 @@ bool cleanup_has_run();
 
 // Ends the first process of the system's process list whose executable file name equals
 // `name` (the program's own file name when !name_given). Case-insensitive comparison folds
-// ASCII letters only. True when a process was terminated.
+// ASCII letters only. True when a process was terminated. The list is walked in its own
+// order (ascending process ids on Linux); Windows ends the process with exit code 0, POSIX
+// with SIGKILL, so there its parent sees a kill by signal rather than a code.
 bool terminate_process_by_name(const std::string& name = {}, bool name_given = false,
                                bool case_sensitive = false);
 
-// Forced exit: ends this process itself, by its own process id, with no clean-up.
+// Forced exit: ends this process itself, by its own process id, at once with exit code 0:
+// no clean-up, no flush of buffered output, no destructors. Unlike a walk by file name it
+// can never end another copy of the program and leave this one running.
 [[noreturn]] void force_exit();
 
 // The program's own executable file name, without folder (as the process list reports it).
