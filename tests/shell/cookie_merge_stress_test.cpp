@@ -14,7 +14,7 @@
 namespace {
 
 constexpr int kThreads = 8;
-constexpr int kRepliesPerThread = 2000; // even: every thread's last reply deletes its "gone" cookie
+constexpr int kRepliesPerThread = 2000;  // even: every thread's last reply deletes its "gone" cookie
 
 std::vector<std::string> items_of(const std::string& cookies) { return text::split(cookies, "; "); }
 
