@@ -1,0 +1,174 @@
+#include "service_state.h"
+
+#include "text_utils.h"
+
+#include <ctime>
+#include <regex>
+
+namespace refsvc {
+namespace {
+
+std::string today_utc() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
+  return buf;
+}
+
+Account seeded(const char* name, const char* password, bool vip, long points) {
+  Account a;
+  a.name = name;
+  a.password_md5 = md5_hex(utf8_to_gbk(password));
+  a.email = std::string(name) + "@example.com";
+  a.vip = vip;
+  a.vip_expiry = vip ? "2027-12-31 23:59:59" : "";
+  a.points = points;
+  return a;
+}
+
+bool valid_email(const std::string& email) {
+  static const std::regex pattern(R"(^[A-Za-z0-9._%+\-]+@[A-Za-z0-9\-]+(\.[A-Za-z0-9\-]+)+$)");
+  return std::regex_match(email, pattern);
+}
+
+}  // namespace
+
+ServiceState::ServiceState() {
+  for (Account a : {seeded("demo", "demo123", false, 50), seeded("vip", "vip123", true, 100000)})
+    accounts_.emplace(a.name, a);
+}
+
+bool ServiceState::new_captcha(std::string& sid, std::string& code) {
+  std::lock_guard lock(mutex_);
+  code = random_digits(4);
+  auto it = sessions_.find(sid);
+  if (!sid.empty() && it != sessions_.end()) {
+    it->second.captcha = code;
+    return false;
+  }
+  sid = random_hex(16);
+  sessions_[sid].captcha = code;
+  return true;
+}
+
+std::string ServiceState::captcha_of(const std::string& sid) {
+  std::lock_guard lock(mutex_);
+  auto it = sessions_.find(sid);
+  return it == sessions_.end() ? std::string() : it->second.captcha;
+}
+
+SignInResult ServiceState::sign_in(const std::string& sid, const std::string& user, const std::string& password_md5,
+                                   const std::string& captcha, std::string& new_sid) {
+  std::lock_guard lock(mutex_);
+  auto it = sessions_.find(sid);
+  if (it == sessions_.end()) return SignInResult::kBadCaptcha;
+  std::string expected = it->second.captcha;
+  it->second.captcha.clear();  // a wrong code spends the captcha too
+  if (expected.empty() || captcha != expected) return SignInResult::kBadCaptcha;
+  auto acc = accounts_.find(user);
+  if (acc == accounts_.end() || acc->second.password_md5 != password_md5) return SignInResult::kBadCredentials;
+
+  // One sign-in per account: every older session of the account ends here.
+  for (auto s = sessions_.begin(); s != sessions_.end();) {
+    if (s->second.user == user || s->first == sid) s = sessions_.erase(s);
+    else ++s;
+  }
+  new_sid = random_hex(16);
+  Session& fresh = sessions_[new_sid];
+  fresh.user = user;
+  fresh.token = random_token();
+  return SignInResult::kOk;
+}
+
+RegisterResult ServiceState::register_account(const std::string& sid, const std::string& user,
+                                              const std::string& password_utf8,
+                                              const std::string& password_again_utf8, const std::string& email,
+                                              const std::string& captcha) {
+  std::lock_guard lock(mutex_);
+  auto it = sessions_.find(sid);
+  if (it == sessions_.end()) return RegisterResult::kBadCaptcha;
+  std::string expected = it->second.captcha;
+  it->second.captcha.clear();
+  if (expected.empty() || captcha != expected) return RegisterResult::kBadCaptcha;
+  if (user.empty() || user.find_first_of(" \t\r\n&=;") != std::string::npos) return RegisterResult::kBadName;
+  if (accounts_.count(user)) return RegisterResult::kNameTaken;
+  if (password_utf8.empty()) return RegisterResult::kBadPassword;
+  if (password_utf8 != password_again_utf8) return RegisterResult::kPasswordsDiffer;
+  if (!valid_email(email)) return RegisterResult::kBadEmail;
+  Account a;
+  a.name = user;
+  a.password_md5 = md5_hex(utf8_to_gbk(password_utf8));
+  a.email = email;
+  a.points = 20;
+  accounts_.emplace(user, a);
+  return RegisterResult::kOk;
+}
+
+std::optional<Session> ServiceState::session(const std::string& sid) {
+  std::lock_guard lock(mutex_);
+  auto it = sessions_.find(sid);
+  if (it == sessions_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<Account> ServiceState::signed_in_account(const std::string& sid) {
+  std::lock_guard lock(mutex_);
+  auto it = sessions_.find(sid);
+  if (it == sessions_.end() || it->second.user.empty()) return std::nullopt;
+  auto acc = accounts_.find(it->second.user);
+  if (acc == accounts_.end()) return std::nullopt;
+  return acc->second;
+}
+
+ChargeResult ServiceState::charge(const std::string& sid, long cost, long& points_left) {
+  std::lock_guard lock(mutex_);
+  auto it = sessions_.find(sid);
+  if (it == sessions_.end() || it->second.user.empty()) return ChargeResult::kNotSignedIn;
+  Account& acc = accounts_.at(it->second.user);
+  points_left = acc.points;
+  if (acc.points < cost) return ChargeResult::kTooFewPoints;
+  acc.points -= cost;
+  points_left = acc.points;
+  return ChargeResult::kOk;
+}
+
+CheckInResult ServiceState::check_in(const std::string& sid, long reward, long& points_now) {
+  std::lock_guard lock(mutex_);
+  auto it = sessions_.find(sid);
+  if (it == sessions_.end() || it->second.user.empty()) return CheckInResult::kNotSignedIn;
+  Account& acc = accounts_.at(it->second.user);
+  points_now = acc.points;
+  std::string today = today_utc();
+  if (acc.last_checkin_day == today) return CheckInResult::kAlreadyToday;
+  acc.last_checkin_day = today;
+  acc.points += reward;
+  points_now = acc.points;
+  return CheckInResult::kOk;
+}
+
+bool ServiceState::set_points(const std::string& user, long points) {
+  std::lock_guard lock(mutex_);
+  auto acc = accounts_.find(user);
+  if (acc == accounts_.end()) return false;
+  acc->second.points = points;
+  return true;
+}
+
+bool ServiceState::reset_checkin(const std::string& user) {
+  std::lock_guard lock(mutex_);
+  auto acc = accounts_.find(user);
+  if (acc == accounts_.end()) return false;
+  acc->second.last_checkin_day.clear();
+  return true;
+}
+
+std::optional<Account> ServiceState::account(const std::string& user) {
+  std::lock_guard lock(mutex_);
+  auto acc = accounts_.find(user);
+  if (acc == accounts_.end()) return std::nullopt;
+  return acc->second;
+}
+
+}  // namespace refsvc
