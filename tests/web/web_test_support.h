@@ -75,4 +75,47 @@ class SelfSignedServer {
   std::thread thread_;
 };
 
+// A plain-HTTP server on 127.0.0.1 that answers GET and POST "/chain/N?code=C&to=URL" with
+// redirect C (default 302) to "/chain/N-1" with the same query, and at N = 1 to URL: N
+// redirects in all.
+class Redirector {
+ public:
+  Redirector() {
+    auto hop = [](const httplib::Request& req, httplib::Response& res) {
+      const int left = std::stoi(req.matches[1]);
+      const int code = req.has_param("code") ? std::stoi(req.get_param_value("code")) : 302;
+      const auto query = req.target.find('?');
+      res.status = code;
+      res.set_header("Location", left <= 1 ? req.get_param_value("to")
+                                           : "/chain/" + std::to_string(left - 1) +
+                                                 (query == std::string::npos ? "" : req.target.substr(query)));
+      res.set_content("redirect\n", "text/plain");
+    };
+    server_.set_keep_alive_timeout(1);
+    server_.Get(R"(/chain/(\d+))", hop);
+    server_.Post(R"(/chain/(\d+))", hop);
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    if (port_ <= 0) return;
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    for (int i = 0; i < 500 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ~Redirector() {
+    if (thread_.joinable()) {
+      server_.stop();
+      thread_.join();
+    }
+  }
+  bool running() const { return thread_.joinable(); }
+  // URL whose answer leads to `to` after `hops` redirects of the given code.
+  std::string chain(int hops, const std::string& to, int code = 302) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + "/chain/" + std::to_string(hops) +
+           "?code=" + std::to_string(code) + "&to=" + httplib::detail::encode_query_param(to);
+  }
+
+ private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
 }  // namespace webtest
