@@ -1,0 +1,432 @@
+// The sign-in window against a private reference service: opening, sign-in to the
+// workspace window, refused sign-ins, the remembered account in Config.ini and the
+// credential store, page switching, captchas and registration.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTest>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <unistd.h>
+
+#include "account/config_file.h"
+#include "account/gui/credential_store.h"
+#include "account/gui/picture_button.h"
+#include "account/gui/sign_in_window.h"
+#include "account/profile_file.h"
+#include "reference_service.h"
+#include "shell/gui/message_box.h"
+#include "shell/gui/qt_text.h"
+#include "shell/session_state.h"
+#include "temp_folder.h"
+#include "updater/update_origins.h"
+#include "web/codecs.h"
+#include "web/service_api.h"
+#include "workspace/gui/workspace_window.h"
+
+using account::SignInWindow;
+
+namespace {
+
+// Every message box the program asked for, answered with OK at once.
+class BoxRecorder {
+ public:
+  void install() {
+    shell::set_box_script([this](const shell::BoxRequest& request) {
+      std::lock_guard lock(mutex_);
+      texts_.push_back(shell::from_gbk(request.text));
+      return shell::BoxAnswer::Ok;
+    });
+  }
+  QStringList texts() const {
+    std::lock_guard lock(mutex_);
+    return texts_;
+  }
+  void clear() {
+    std::lock_guard lock(mutex_);
+    texts_.clear();
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  QStringList texts_;
+};
+
+template <typename T>
+T* child(QWidget* window, const char* name) {
+  T* found = window->findChild<T*>(QString::fromUtf8(name));
+  if (found == nullptr) qFatal("no control %s", name);
+  return found;
+}
+
+QList<workspace::WorkspaceWindow*> workspace_windows() {
+  QList<workspace::WorkspaceWindow*> found;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* ws = qobject_cast<workspace::WorkspaceWindow*>(w)) found << ws;
+  }
+  return found;
+}
+
+qint64 picture_key(QLabel* box) { return box->pixmap().isNull() ? 0 : box->pixmap().cacheKey(); }
+
+}  // namespace
+
+class SignInWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    service_ = std::make_unique<testsupport::ReferenceService>();
+    web::service::override_origin_for_testing(service_->origin());
+    // The update origin also serves as the "online" probe: the test machine has no internet.
+    updater::override_origins_for_testing(service_->update_origin(), service_->update_origin() + "/gx.txt");
+    account::set_credential_service_for_testing(QStringLiteral("rewrite-client-test-%1").arg(::getpid()));
+    boxes_.install();
+  }
+
+  void init() {
+    config_dir_ = std::make_unique<accounttest::TempFolder>();
+    account::config::override_path_for_testing(config_file());
+    account::forget_remembered_password();
+    boxes_.clear();
+    shell::session().csrf_token.clear();
+    shell::session().vip_expiry.clear();
+    shell::session().is_vip = 0;
+  }
+
+  void cleanup() {
+    for (QWidget* w : QApplication::topLevelWidgets()) delete w;
+    account::config::override_path_for_testing({});
+    config_dir_.reset();
+  }
+
+  void cleanupTestCase() { shell::set_box_script(nullptr); }
+
+  void opens_with_every_control_in_place_and_a_login_captcha() {
+    SignInWindow* window = open_window();
+    QCOMPARE(window->size(), QSize(300, 469));
+    QVERIFY(window->windowFlags() & Qt::FramelessWindowHint);
+    QVERIFY(window->windowTitle().isEmpty());
+    const struct {
+      const char* name;
+      QRect place;
+    } layout[] = {
+        {"图片框2", {0, 0, 300, 472}},     {"图形按钮12", {263, 0, 36, 21}}, {"图形按钮1", {50, 106, 100, 28}},
+        {"图形按钮2", {150, 106, 100, 28}}, {"高级选择夹1", {14, 142, 274, 293}}, {"图片框3", {0, 0, 274, 293}},
+        {"编辑框1", {41, 55, 192, 24}},    {"编辑框2", {41, 104, 192, 24}},  {"编辑框3", {41, 160, 87, 24}},
+        {"图片框1", {160, 152, 96, 32}},   {"选择框_记住账号", {24, 194, 14, 14}}, {"透明标签1", {42, 192, 48, 16}},
+        {"选择框_记住密码", {115, 194, 14, 14}}, {"透明标签2", {132, 192, 48, 16}}, {"图形按钮3", {136, 216, 131, 40}},
+        {"图片框4", {0, 0, 274, 293}},     {"编辑框4", {50, 50, 190, 28}},   {"编辑框5", {49, 94, 190, 28}},
+        {"编辑框6", {48, 138, 190, 28}},   {"编辑框7", {48, 178, 98, 28}},   {"图片框5", {155, 180, 96, 32}},
+        {"图形按钮4", {136, 237, 131, 40}},
+    };
+    for (const auto& control : layout) {
+      QCOMPARE(child<QWidget>(window, control.name)->geometry(), control.place);
+    }
+    QCOMPARE(child<QStackedWidget>(window, "高级选择夹1")->currentIndex(), 0);
+    QCOMPARE(child<QLineEdit>(window, "编辑框2")->echoMode(), QLineEdit::Password);
+    QVERIFY(!child<QCheckBox>(window, "选择框_记住账号")->isChecked());
+    QVERIFY(!child<QCheckBox>(window, "选择框_记住密码")->isChecked());
+    // The captcha as sent, and its cookies in the session record.
+    QVERIFY(!child<QLabel>(window, "图片框1")->pixmap().isNull());
+    QVERIFY(!service_->captcha_code(shell::session().cookies.snapshot()).empty());
+    QVERIFY(boxes_.texts().isEmpty());
+  }
+
+  void signs_in_and_hands_over_to_the_workspace_window_data() {
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<int>("is_vip");
+    QTest::addColumn<QString>("expiry");
+    QTest::newRow("registered member") << testsupport::kDemoUser << testsupport::kDemoPassword
+                                       << QStringLiteral("注册会员") << 0 << QStringLiteral("0");
+    QTest::newRow("VIP member") << testsupport::kVipUser << testsupport::kVipPassword << QStringLiteral("VIP会员") << 1
+                                << QString(testsupport::kVipExpiry);
+  }
+
+  void signs_in_and_hands_over_to_the_workspace_window() {
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, group);
+    QFETCH(int, is_vip);
+    QFETCH(QString, expiry);
+    QPointer<SignInWindow> window = open_window();
+    type_login(window, user, password, current_code());
+    QTest::mouseClick(child<account::PictureButton>(window, "图形按钮3"), Qt::LeftButton);
+
+    QCOMPARE(boxes_.texts(), QStringList{QStringLiteral("【%1】%2,欢迎您回来！").arg(group, user)});
+    QVERIFY(!shell::session().csrf_token.empty());
+    QCOMPARE(shell::session().is_vip.load(), is_vip);
+    QCOMPARE(shell::from_gbk(shell::session().vip_expiry), expiry);
+    QCOMPARE(workspace_windows().size(), 1);
+    workspace::WorkspaceWindow* workspace_window = workspace_windows().first();
+    QVERIFY(workspace_window->isVisible());
+    QCOMPARE(child<QLabel>(workspace_window, "透明标签_用户名")->text(), user);
+    // The sign-in window goes once the handler has returned.
+    QTRY_VERIFY(window.isNull());
+  }
+
+  void wrong_captcha_shows_the_service_message_and_changes_nothing() {
+    QPointer<SignInWindow> window = open_window();
+    auto* captcha = child<QLabel>(window, "图片框1");
+    const qint64 picture_before = picture_key(captcha);
+    type_login(window, testsupport::kDemoUser, testsupport::kDemoPassword, current_code() + "9");
+    // Enter in the code box starts the sign-in.
+    QTest::keyClick(child<QLineEdit>(window, "编辑框3"), Qt::Key_Return);
+
+    QCOMPARE(boxes_.texts(), QStringList{QStringLiteral("验证码错误，请刷新后重新输入")});
+    QVERIFY(window && window->isVisible());
+    QCOMPARE(child<QLineEdit>(window, "编辑框1")->text(), QString(testsupport::kDemoUser));
+    QCOMPARE(child<QLineEdit>(window, "编辑框2")->text(), QString(testsupport::kDemoPassword));
+    QCOMPARE(picture_key(captcha), picture_before);
+    QVERIFY(shell::session().csrf_token.empty());
+    QVERIFY(workspace_windows().isEmpty());
+    QVERIFY(!std::filesystem::exists(config_file()));
+  }
+
+  void enter_in_the_name_or_password_box_does_not_sign_in() {
+    SignInWindow* window = open_window();
+    type_login(window, testsupport::kDemoUser, testsupport::kDemoPassword, current_code());
+    QTest::keyClick(child<QLineEdit>(window, "编辑框1"), Qt::Key_Return);
+    QTest::keyClick(child<QLineEdit>(window, "编辑框2"), Qt::Key_Return);
+    QTest::qWait(50);
+    QVERIFY(boxes_.texts().isEmpty());
+    QVERIFY(workspace_windows().isEmpty());
+  }
+
+  void a_press_on_a_captcha_fetches_a_new_one() {
+    SignInWindow* window = open_window();
+    auto* captcha = child<QLabel>(window, "图片框1");
+    const qint64 before = picture_key(captcha);
+    QTest::mouseClick(captcha, Qt::LeftButton);
+    QVERIFY(picture_key(captcha) != before);
+    QVERIFY(picture_key(captcha) != 0);
+    // The new code is the one that signs in.
+    type_login(window, testsupport::kDemoUser, testsupport::kDemoPassword, current_code());
+    QTest::mouseClick(child<account::PictureButton>(window, "图形按钮3"), Qt::LeftButton);
+    QCOMPARE(workspace_windows().size(), 1);
+  }
+
+  void no_reply_says_the_server_cannot_be_reached() {
+    SignInWindow* window = open_window();
+    web::service::override_origin_for_testing("https://127.0.0.1:1");
+    type_login(window, "demo", "x", "1234");
+    QTest::mouseClick(child<account::PictureButton>(window, "图形按钮3"), Qt::LeftButton);
+    web::service::override_origin_for_testing(service_->origin());
+    QCOMPARE(boxes_.texts(), QStringList{QStringLiteral("无法连接到服务器，请检查网络后重试。")});
+    QVERIFY(window->isVisible());
+  }
+
+  void remember_boxes_keep_each_other_consistent_on_clicks() {
+    SignInWindow* window = open_window();
+    auto* account_box = child<QCheckBox>(window, "选择框_记住账号");
+    auto* password_box = child<QCheckBox>(window, "选择框_记住密码");
+    QTest::mouseClick(password_box, Qt::LeftButton);
+    QVERIFY(password_box->isChecked() && account_box->isChecked());
+    QTest::mouseClick(account_box, Qt::LeftButton);
+    QVERIFY(!password_box->isChecked() && !account_box->isChecked());
+    QTest::mouseClick(account_box, Qt::LeftButton);
+    QVERIFY(account_box->isChecked() && !password_box->isChecked());
+  }
+
+  void remembered_account_round_trips_through_the_file_and_the_credential_store() {
+    // Remember both.
+    SignInWindow* window = open_window();
+    type_login(window, testsupport::kDemoUser, testsupport::kDemoPassword, current_code());
+    QTest::mouseClick(child<QCheckBox>(window, "选择框_记住密码"), Qt::LeftButton);
+    sign_in_and_wait(window);
+    QCOMPARE(account::config::read_value(account::config::kUserNameKey), std::string(testsupport::kDemoUser));
+    QCOMPARE(raw_config("pass"), std::string());  // the password never goes into the file
+    QVERIFY(raw_config("username") != testsupport::kDemoUser);  // stored scrambled
+    const account::StoredPassword stored = account::read_remembered_password();
+    QCOMPARE(stored.status, account::StoreStatus::Ok);
+    QCOMPARE(stored.password, std::string(testsupport::kDemoPassword));
+
+    // The next start fills both in; unticking the account forgets both at the next sign-in.
+    window = open_window();
+    QCOMPARE(child<QLineEdit>(window, "编辑框1")->text(), QString(testsupport::kDemoUser));
+    QCOMPARE(child<QLineEdit>(window, "编辑框2")->text(), QString(testsupport::kDemoPassword));
+    QVERIFY(child<QCheckBox>(window, "选择框_记住账号")->isChecked());
+    QVERIFY(child<QCheckBox>(window, "选择框_记住密码")->isChecked());
+    child<QLineEdit>(window, "编辑框3")->setText(QString::fromStdString(current_code()));
+    QTest::mouseClick(child<QCheckBox>(window, "选择框_记住账号"), Qt::LeftButton);
+    sign_in_and_wait(window);
+    QCOMPARE(account::config::read_value(account::config::kUserNameKey), std::string());
+    QCOMPARE(account::read_remembered_password().status, account::StoreStatus::NotFound);
+
+    window = open_window();
+    QVERIFY(child<QLineEdit>(window, "编辑框1")->text().isEmpty());
+    QVERIFY(child<QLineEdit>(window, "编辑框2")->text().isEmpty());
+    QVERIFY(!child<QCheckBox>(window, "选择框_记住账号")->isChecked());
+    QVERIFY(!child<QCheckBox>(window, "选择框_记住密码")->isChecked());
+  }
+
+  void password_left_in_the_file_moves_into_the_credential_store() {
+    account::config::write_value(account::config::kPasswordKey, testsupport::kVipPassword);
+    SignInWindow* window = open_window();
+    // Only the password was there: it fills its box and ticks only its own check box.
+    QCOMPARE(child<QLineEdit>(window, "编辑框2")->text(), QString(testsupport::kVipPassword));
+    QVERIFY(child<QCheckBox>(window, "选择框_记住密码")->isChecked());
+    QVERIFY(!child<QCheckBox>(window, "选择框_记住账号")->isChecked());
+    child<QLineEdit>(window, "编辑框1")->setText(testsupport::kVipUser);
+    child<QLineEdit>(window, "编辑框3")->setText(QString::fromStdString(current_code()));
+    sign_in_and_wait(window);
+    QCOMPARE(raw_config("pass"), std::string());
+    QCOMPARE(account::read_remembered_password().password, std::string(testsupport::kVipPassword));
+  }
+
+  void without_a_credential_store_the_password_is_not_remembered() {
+    if (qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS") != QStringLiteral("unix:path=/nonexistent")) {
+      QSKIP("runs in its own test entry, with the session bus pointing nowhere");
+    }
+    account::config::write_value(account::config::kUserNameKey, testsupport::kDemoUser);
+    SignInWindow* window = open_window();
+    auto* password_box = child<QCheckBox>(window, "选择框_记住密码");
+    QVERIFY(!password_box->isEnabled());
+    QVERIFY(!password_box->isChecked());
+    QCOMPARE(password_box->toolTip(), QStringLiteral("系统凭据存储不可用，无法记住密码"));
+    // The account name is still remembered.
+    QCOMPARE(child<QLineEdit>(window, "编辑框1")->text(), QString(testsupport::kDemoUser));
+    child<QLineEdit>(window, "编辑框2")->setText(testsupport::kDemoPassword);
+    child<QLineEdit>(window, "编辑框3")->setText(QString::fromStdString(current_code()));
+    sign_in_and_wait(window);
+    QCOMPARE(account::config::read_value(account::config::kUserNameKey), std::string(testsupport::kDemoUser));
+    QCOMPARE(raw_config("pass"), std::string());
+  }
+
+  void page_buttons_switch_pages_and_looks_and_fetch_a_register_captcha() {
+    SignInWindow* window = open_window();
+    auto* pages = child<QStackedWidget>(window, "高级选择夹1");
+    auto* login_tab = child<account::PictureButton>(window, "图形按钮1");
+    auto* register_tab = child<account::PictureButton>(window, "图形按钮2");
+    auto* register_captcha = child<QLabel>(window, "图片框5");
+    QVERIFY(login_tab->look().contains("login_selected"));
+    QVERIFY(register_tab->look().contains("register_unselected"));
+    QVERIFY(register_captcha->pixmap().isNull());
+
+    QTest::mouseClick(register_tab, Qt::LeftButton);
+    QCOMPARE(pages->currentIndex(), 1);
+    QVERIFY(register_tab->look().contains("register_selected"));
+    QVERIFY(login_tab->look().contains("login_unselected"));
+    const qint64 first = picture_key(register_captcha);
+    QVERIFY(first != 0);
+    const std::string first_code = service_->captcha_code(shell::session().register_cookies.snapshot());
+    QVERIFY(!first_code.empty());
+    // A second press on the same page fetches another captcha.
+    QTest::mouseClick(register_tab, Qt::LeftButton);
+    QVERIFY(picture_key(register_captcha) != first);
+
+    QTest::mouseClick(login_tab, Qt::LeftButton);
+    QCOMPARE(pages->currentIndex(), 0);
+    QVERIFY(login_tab->look().contains("login_selected"));
+    QVERIFY(register_tab->look().contains("register_unselected"));
+  }
+
+  void registration_checks_report_the_first_empty_box() {
+    SignInWindow* window = open_window();
+    QTest::mouseClick(child<account::PictureButton>(window, "图形按钮2"), Qt::LeftButton);
+    auto* register_button = child<account::PictureButton>(window, "图形按钮4");
+    const char* boxes[] = {"编辑框4", "编辑框5", "编辑框6", "编辑框7"};
+    const QStringList messages = {QStringLiteral("请输入您要注册的账号。"), QStringLiteral("请输入您注册账号的密码。"),
+                                  QStringLiteral("请输入您要设定的邮箱地址。"), QStringLiteral("请输入验证码信息。")};
+    for (int i = 0; i < 4; ++i) {
+      boxes_.clear();
+      QTest::mouseClick(register_button, Qt::LeftButton);
+      QCOMPARE(boxes_.texts(), QStringList{messages[i]});
+      child<QLineEdit>(window, boxes[i])->setText(QStringLiteral(" "));  // blanks count as content
+    }
+  }
+
+  void registration_with_awkward_password_then_sign_in_with_it() {
+    SignInWindow* window = open_window();
+    QTest::mouseClick(child<account::PictureButton>(window, "图形按钮2"), Qt::LeftButton);
+    const QString name = QStringLiteral("new%1").arg(::getpid());
+    const QString password = QStringLiteral("p+ss&w=rd%20密");
+    child<QLineEdit>(window, "编辑框4")->setText(name);
+    child<QLineEdit>(window, "编辑框5")->setText(password);
+    child<QLineEdit>(window, "编辑框6")->setText(QStringLiteral("someone@example.com"));
+    child<QLineEdit>(window, "编辑框7")->setText(
+        QString::fromStdString(service_->captcha_code(shell::session().register_cookies.snapshot())));
+    QTest::mouseClick(child<account::PictureButton>(window, "图形按钮4"), Qt::LeftButton);
+    // The worker reports from its own thread; the login page is selected around the message.
+    QTRY_COMPARE(boxes_.texts(), QStringList{QStringLiteral("注册成功，请返回登录")});
+    QTRY_COMPARE(child<QStackedWidget>(window, "高级选择夹1")->currentIndex(), 0);
+
+    // The service stored exactly the password that was typed.
+    type_login(window, name, password, current_code());
+    boxes_.clear();
+    QCOMPARE(sign_in_and_wait(window), name);
+  }
+
+  void refused_registration_shows_the_service_message_and_stays_on_the_page() {
+    SignInWindow* window = open_window();
+    QTest::mouseClick(child<account::PictureButton>(window, "图形按钮2"), Qt::LeftButton);
+    child<QLineEdit>(window, "编辑框4")->setText(testsupport::kDemoUser);
+    child<QLineEdit>(window, "编辑框5")->setText(QStringLiteral("x"));
+    child<QLineEdit>(window, "编辑框6")->setText(QStringLiteral("a@example.com"));
+    child<QLineEdit>(window, "编辑框7")->setText(
+        QString::fromStdString(service_->captcha_code(shell::session().register_cookies.snapshot())));
+    QTest::mouseClick(child<account::PictureButton>(window, "图形按钮4"), Qt::LeftButton);
+    QTRY_COMPARE(boxes_.texts(), QStringList{QStringLiteral("该账号已被注册，请换一个")});
+    QTest::qWait(50);
+    QCOMPARE(child<QStackedWidget>(window, "高级选择夹1")->currentIndex(), 1);
+  }
+
+  void registration_answer_after_the_window_is_gone_is_only_shown() {
+    QPointer<SignInWindow> window = open_window();
+    QTest::mouseClick(child<account::PictureButton>(window, "图形按钮2"), Qt::LeftButton);
+    child<QLineEdit>(window, "编辑框4")->setText(QStringLiteral("late%1").arg(::getpid()));
+    child<QLineEdit>(window, "编辑框5")->setText(QStringLiteral("pw"));
+    child<QLineEdit>(window, "编辑框6")->setText(QStringLiteral("late@example.com"));
+    child<QLineEdit>(window, "编辑框7")->setText(
+        QString::fromStdString(service_->captcha_code(shell::session().register_cookies.snapshot())));
+    service_->set_fault("/zb_users/plugin/tavro_us/cmd.php?act=reg", "stall", 1);
+    QTest::mouseClick(child<account::PictureButton>(window, "图形按钮4"), Qt::LeftButton);
+    QTest::qWait(100);  // the worker has read the boxes and waits for the reply
+    delete window;
+    QTRY_COMPARE_WITH_TIMEOUT(boxes_.texts(), QStringList{QStringLiteral("注册成功，请返回登录")}, 10000);
+  }
+
+ private:
+  SignInWindow* open_window() {
+    auto* window = new SignInWindow();
+    window->open();
+    if (!QTest::qWaitForWindowExposed(window)) qFatal("the sign-in window did not show");
+    return window;
+  }
+
+  std::string current_code() const { return service_->captcha_code(shell::session().cookies.snapshot()); }
+
+  void type_login(QWidget* window, const QString& user, const QString& password, const std::string& code) {
+    child<QLineEdit>(window, "编辑框1")->setText(user);
+    child<QLineEdit>(window, "编辑框2")->setText(password);
+    child<QLineEdit>(window, "编辑框3")->setText(QString::fromStdString(code));
+  }
+
+  // Signs in, waits for the hand-over and closes the workspace window again; returns the
+  // user name the workspace window showed.
+  QString sign_in_and_wait(SignInWindow* window) {
+    QPointer<SignInWindow> guard = window;
+    QTest::mouseClick(child<account::PictureButton>(window, "图形按钮3"), Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return guard.isNull(); })) qFatal("the sign-in window stayed open");
+    if (workspace_windows().size() != 1) qFatal("no workspace window after the sign-in");
+    const QString shown = child<QLabel>(workspace_windows().first(), "透明标签_用户名")->text();
+    for (auto* ws : workspace_windows()) delete ws;
+    return shown;
+  }
+
+  std::string config_file() const { return config_dir_->file("Config.ini"); }
+  std::string raw_config(const char* key) const { return account::profile::read_string(config_file(), "User", key); }
+
+  std::unique_ptr<testsupport::ReferenceService> service_;
+  std::unique_ptr<accounttest::TempFolder> config_dir_;
+  BoxRecorder boxes_;
+};
+
+QTEST_MAIN(SignInWindowTest)
+#include "sign_in_window_test.moc"
