@@ -20,31 +20,9 @@ constexpr int kRequests = 200;
 constexpr int kRounds = 5;
 using Clock = std::chrono::steady_clock;
 
-size_t collect(char* data, size_t size, size_t count, void* sink) {
-  static_cast<std::string*>(sink)->append(data, size * count);
-  return size * count;
-}
-
 curl_blob extra_ca() {
   return curl_blob{const_cast<char*>(build_constants::extra_ca_pem),
                    std::char_traits<char>::length(build_constants::extra_ca_pem), CURL_BLOB_COPY};
-}
-
-// Connections the service has accepted, asked on a connection of its own (counted too).
-long connections(const std::string& origin) {
-  CURL* easy = curl_easy_init();
-  std::string body;
-  const std::string url = origin + "/__test/stats";
-  curl_blob ca = extra_ca();
-  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &ca);
-  curl_easy_setopt(easy, CURLOPT_PROXY, "");
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
-  const bool ok = curl_easy_perform(easy) == CURLE_OK;
-  curl_easy_cleanup(easy);
-  const auto at = body.find("\"connections\":");
-  return ok && at != std::string::npos ? std::stol(body.substr(at + 14)) : -1;
 }
 
 double seconds_since(Clock::time_point start) {
@@ -106,9 +84,9 @@ int main() {
   web::service::override_origin_for_testing(service.origin());
   const std::string url = web::service::url("/__test/echo");
 
-  const long before = connections(service.origin());
+  const long before = service.connection_count();
   const double first = web_request_run(url);
-  const long after = connections(service.origin());
+  const long after = service.connection_count();
 
   std::vector<double> ours{first}, floor;
   for (int round = 0; round < kRounds; ++round) {
@@ -120,8 +98,7 @@ int main() {
   std::printf("web_request:                   %.0f requests/s (median of %zu rounds)\n", ours_rate, ours.size());
   std::printf("bare libcurl, one handle:      %.0f requests/s (median of %zu rounds)\n", floor_rate, floor.size());
   std::printf("floor / web_request time ratio: %.3f (goal: at most 1.2)\n", floor_rate / ours_rate);
-  // `after` counts its own query's connection as well.
   std::printf("TCP connections opened by the first %d web_request calls: %ld (goal: 1)\n", kRequests + 1,
-              after - before - 1);
+              after - before);
   return 0;
 }

@@ -1,5 +1,5 @@
 // Shortcuts for the web tests that talk to the reference service: one-line requests and
-// the service's test hooks (faults, connection count), all through web_request itself.
+// reading the request that the service echoes back.
 #pragma once
 
 #include <string>
@@ -47,23 +47,6 @@ inline std::string echoed_header(const std::string& echo, const std::string& nam
   for (const auto& line : echoed_header_lines(echo))
     if (text::ascii_lower(web::header_name(line)) == text::ascii_lower(name)) return web::header_value(line);
   return "(absent)";
-}
-
-inline bool arm_fault(const std::string& origin, const std::string& path, const std::string& mode, int seconds = 0) {
-  web::WebRequestOptions post;
-  post.method = 1;
-  const Exchange e = fetch(origin + "/__test/fault?path=" + web::url_encode(path) + "&mode=" + mode +
-                               "&seconds=" + std::to_string(seconds),
-                           post);
-  return e.status == 200;
-}
-
-// Connections the service has accepted so far (both of its servers), or -1.
-inline long connection_count(const std::string& origin) {
-  const Exchange e = fetch(origin + "/__test/stats");
-  const auto at = e.body.find("\"connections\":");
-  if (e.status != 200 || at == std::string::npos) return -1;
-  return std::stol(e.body.substr(at + 14));
 }
 
 }  // namespace webtest

@@ -158,7 +158,7 @@ TEST_F(ServiceExchange, ReplyCookiesAreGatheredMergedAndSentOnTheNextRequest) {
 }
 
 TEST_F(ServiceExchange, ErrorStatusComesBackWithItsBodyAndCookies) {
-  ASSERT_TRUE(webtest::arm_fault(service_->origin(), "/__test/cookies", "status500"));
+  service_->set_fault("/__test/cookies", "status500");
   const auto e500 = fetch(url("/__test/cookies?set=x%3D1"));
   EXPECT_EQ(e500.status, 500);
   EXPECT_EQ(e500.body, "Internal Server Error");
@@ -237,7 +237,7 @@ TEST_F(ServiceExchange, StalledOrBrokenReplyEndsAsAFailureWithoutRetry) {
   for (const char* mode : {"stall", "break"}) {
     SCOPED_TRACE(mode);
     // Armed for one request: a retry would get a good answer and show as status 200.
-    ASSERT_TRUE(webtest::arm_fault(service_->origin(), "/__test/cookies", mode, 8));
+    service_->set_fault("/__test/cookies", mode, 8);
     shell::SharedCookieString cookies("z=9;  y=8");
     web::WebRequestOptions options;
     options.cookie_string = &cookies;
@@ -267,15 +267,14 @@ TEST_F(ServiceExchange, ReplyBodyIsLimitedTo32MiB) {
 }
 
 TEST_F(ServiceExchange, LaterRequestsReuseTheConnection) {
-  const std::string origin = service_->origin();
   ASSERT_EQ(fetch(url("/__test/echo")).status, 200);  // warm: one pooled connection open
-  const long before = webtest::connection_count(origin);
+  const long before = service_->connection_count();
   for (int i = 0; i < 5; ++i) ASSERT_EQ(fetch(url("/__test/echo")).status, 200);
   web::RequestHandle handle;
   web::WebRequestOptions reuse;
   reuse.reuse_request = &handle;
   for (int i = 0; i < 3; ++i) ASSERT_EQ(fetch(url("/__test/echo"), reuse).status, 200);
-  const long after = webtest::connection_count(origin);
+  const long after = service_->connection_count();
   ASSERT_GE(before, 1);
   // The pooled requests opened nothing new; the caller's own handle opened one connection.
   EXPECT_EQ(after - before, 1);
