@@ -1,0 +1,203 @@
+// One rewrite pass against the reference service over HTTPS, seen through a recording view
+// in place of the window.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "shell/session_state.h"
+#include "signed_in_session.h"
+#include "support/http_fetch.h"
+#include "support/reference_service.h"
+#include "web/codecs.h"
+#include "web/reply_readers.h"
+#include "web/service_api.h"
+#include "workspace/rewrite.h"
+#include "workspace/session_checks.h"
+
+namespace {
+
+using web::gbk;
+
+// The window's controls as plain values, safe to read and write from any thread.
+class RecordingView : public workspace::RewriteView {
+  template <typename F>
+  auto locked(F&& f) {
+    std::lock_guard lock(mutex_);
+    return f();
+  }
+
+ public:
+  RecordingView(std::string article, int mode) : article_(std::move(article)), mode_(mode) {}
+
+  std::string article() override { return locked([&] { return article_; }); }
+  int selected_mode() override {
+    mode_reads_.fetch_add(1);
+    return mode_.load();
+  }
+  std::string before_text() override { return locked([&] { return before_; }); }
+  std::string after_text() override { return locked([&] { return after_; }); }
+  void set_before_text(const std::string& text) override { locked([&] { before_ = text; }); }
+  void set_after_text(const std::string& text) override { locked([&] { after_ = text; }); }
+  void set_before_count(const std::string& text) override { locked([&] { before_count_ = text; }); }
+  void set_after_count(const std::string& text) override { locked([&] { after_count_ = text; }); }
+  void set_status(const std::string& text) override { locked([&] { status_ = text; }); }
+  void show_message(const std::string& text) override { locked([&] { messages_.push_back(text); }); }
+  void open_browser(const std::string& url) override { locked([&] { urls_.push_back(url); }); }
+
+  void select(int mode) { mode_.store(mode); }
+  int mode_reads() const { return mode_reads_.load(); }
+
+  std::string before_, after_, before_count_, after_count_, status_;
+  std::vector<std::string> messages_, urls_;
+
+ private:
+  std::mutex mutex_;
+  std::string article_;
+  std::atomic<int> mode_;
+  std::atomic<int> mode_reads_{0};
+};
+
+class RewritePass : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    svc_ = new testsupport::ReferenceService;
+    web::service::override_origin_for_testing(svc_->origin());
+  }
+  static void TearDownTestSuite() {
+    delete svc_;
+    svc_ = nullptr;
+  }
+
+  // What the service answers for this article and mode, asked directly with the session's
+  // cookies (the service's rewrite is deterministic).
+  static std::string service_rewrite(const std::string& article, int mode) {
+    testsupport::FetchRequest request;
+    request.method = "POST";
+    request.url = svc_->origin() + web::service::kRewriteVip.path;
+    request.body = workspace::rewrite_body(article, mode);
+    request.cookie = shell::session().cookies.snapshot();
+    const std::string body = testsupport::fetch(request).body;
+    return web::decode_u_escapes(web::text_between(body, "\"text\":\"", "\"}"));
+  }
+
+  static testsupport::ReferenceService* svc_;
+};
+
+testsupport::ReferenceService* RewritePass::svc_ = nullptr;
+
+TEST_F(RewritePass, VipPassShowsSourceAndServiceRewriteWithCounts) {
+  workspace_test::sign_in_session(*svc_, testsupport::kVipUser, testsupport::kVipPassword);
+  ASSERT_EQ(shell::session().is_vip.load(), 1);
+  const std::string article = gbk("今天天气很好，我们一起去公园散步。abc 中文");
+
+  RecordingView view(article, 2);
+  workspace::rewrite_worker(view);
+
+  const std::string expected = service_rewrite(article, 2);
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(view.before_, article);
+  EXPECT_EQ(view.after_, expected);
+  EXPECT_NE(view.after_, article);
+  EXPECT_EQ(view.before_count_, std::to_string(web::char_count(article)));
+  EXPECT_EQ(view.before_count_, "23");
+  EXPECT_EQ(view.after_count_, std::to_string(web::char_count(expected)));
+  EXPECT_EQ(view.status_, workspace::status_succeeded());
+  EXPECT_TRUE(view.messages_.empty());
+  EXPECT_TRUE(view.urls_.empty());
+}
+
+TEST_F(RewritePass, RegisteredMemberWithoutPointsIsRefusedAndSentToTheHomePage) {
+  workspace_test::sign_in_session(*svc_, testsupport::kDemoUser, testsupport::kDemoPassword);
+  ASSERT_EQ(shell::session().is_vip.load(), 0);
+  svc_->set_points(testsupport::kDemoUser, 0);
+
+  RecordingView view(gbk("没有积分的文章"), 0);
+  view.set_before_text("stale");  // the pass clears what an earlier pass left
+  workspace::rewrite_worker(view);
+
+  ASSERT_EQ(view.messages_.size(), 1u);
+  EXPECT_EQ(view.messages_[0], gbk("伪原创失败，可能是积分不足导致请前往") + "127.0.0.1" + gbk("充值积分！"));
+  ASSERT_EQ(view.urls_.size(), 1u);
+  EXPECT_EQ(view.urls_[0], svc_->origin());
+  EXPECT_EQ(view.before_, "");
+  EXPECT_EQ(view.after_, "");
+  EXPECT_EQ(view.before_count_, "0");
+  EXPECT_EQ(view.after_count_, "0");
+  EXPECT_EQ(view.status_, workspace::status_failed());
+  svc_->set_points(testsupport::kDemoUser, 50);
+}
+
+TEST_F(RewritePass, RegisteredMemberInV1GetsTheStandardEndpointResult) {
+  workspace_test::sign_in_session(*svc_, testsupport::kDemoUser, testsupport::kDemoPassword);
+  svc_->set_points(testsupport::kDemoUser, 50);
+  const std::string article = gbk("我们一起去公园散步。");
+  RecordingView view(article, 0);
+  workspace::rewrite_worker(view);
+  EXPECT_EQ(view.status_, workspace::status_succeeded());
+  EXPECT_EQ(view.before_, article);
+  EXPECT_FALSE(view.after_.empty());  // taken from "html": the standard endpoint answered
+  EXPECT_EQ(svc_->points(testsupport::kDemoUser), 49);
+}
+
+TEST_F(RewritePass, RaisingTheModeDuringARequestAddsARequestInTheNewMode) {
+  workspace_test::sign_in_session(*svc_, testsupport::kVipUser, testsupport::kVipPassword);
+  const std::string article = gbk("我们今天一起去公园散步，然后回家吃饭。");
+  const std::string mode2 = service_rewrite(article, 1);
+  const std::string mode3 = service_rewrite(article, 2);
+  ASSERT_NE(mode2, mode3);
+  const long points_before = svc_->points(testsupport::kVipUser);
+
+  svc_->set_fault(web::service::kRewriteVip.path, "stall", 2);
+  RecordingView view(article, 1);
+  std::thread pass([&] { workspace::rewrite_worker(view); });
+  // Wait until the pass has read the mode for index 1 and is inside its stalled request.
+  while (view.mode_reads() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  view.select(2);
+  pass.join();
+
+  EXPECT_EQ(view.after_, mode3);
+  EXPECT_EQ(view.status_, workspace::status_succeeded());
+  EXPECT_EQ(points_before - svc_->points(testsupport::kVipUser), 2);  // two charged requests
+}
+
+TEST_F(RewritePass, ConcurrentPassesAndSessionChecksShareTheCookieString) {
+  workspace_test::sign_in_session(*svc_, testsupport::kVipUser, testsupport::kVipPassword);
+  std::vector<std::unique_ptr<RecordingView>> views;
+  for (int i = 0; i < 4; ++i)
+    views.push_back(std::make_unique<RecordingView>(gbk("并发的文章") + std::to_string(i), i % 3));
+  std::vector<std::thread> passes;
+  for (auto& view : views) passes.emplace_back([&view] { workspace::rewrite_worker(*view); });
+  int valid_checks = 0;
+  for (int i = 0; i < 5; ++i) valid_checks += workspace::check_sign_in() ? 1 : 0;
+  for (auto& pass : passes) pass.join();
+
+  EXPECT_EQ(valid_checks, 5);
+  for (auto& view : views) {
+    EXPECT_EQ(view->status_, workspace::status_succeeded());
+    EXPECT_FALSE(view->after_.empty());
+  }
+  EXPECT_TRUE(workspace::check_sign_in());
+}
+
+TEST_F(RewritePass, SessionChecksFollowTheService) {
+  workspace_test::sign_in_session(*svc_, testsupport::kVipUser, testsupport::kVipPassword);
+  EXPECT_TRUE(workspace::check_sign_in());
+
+  svc_->reset_checkin(testsupport::kVipUser);
+  EXPECT_EQ(workspace::check_in(), gbk("签到成功，获得10积分"));
+  EXPECT_EQ(workspace::check_in(), gbk("今天已经签到过了，明天再来吧"));
+
+  svc_->set_fault(web::service::kCheckIn.path, "break");
+  EXPECT_EQ(workspace::check_in(), gbk("无法连接到服务器，请检查网络后重试。"));
+
+  // Signing in elsewhere ends this session.
+  svc_->sign_in(testsupport::kVipUser, testsupport::kVipPassword);
+  EXPECT_FALSE(workspace::check_sign_in());
+}
+
+}  // namespace
