@@ -1,5 +1,6 @@
 #include "regex/regex_wrapper.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "regex/compiled_pattern.h"
@@ -14,6 +15,44 @@ constexpr std::string_view kQuotePlaceholder = "#\xD2\xFD\xBA\xC5";
 // Bounds on the work of one search, so that no subject can make a pattern spin.
 constexpr uint32_t kMatchLimit = 2'000'000;
 constexpr uint32_t kDepthLimit = 5'000;
+
+// Match data and limits are scratch space for one search; each thread keeps its own so
+// that a search allocates nothing.
+struct SearchScratch {
+  pcre2_match_data* data = nullptr;
+  uint32_t pairs = 0;
+  pcre2_match_context* context = nullptr;
+
+  SearchScratch() {
+    context = pcre2_match_context_create(nullptr);
+    if (context != nullptr) {
+      pcre2_set_match_limit(context, kMatchLimit);
+      pcre2_set_depth_limit(context, kDepthLimit);
+    }
+  }
+  SearchScratch(const SearchScratch&) = delete;
+  SearchScratch& operator=(const SearchScratch&) = delete;
+  ~SearchScratch() {
+    pcre2_match_data_free(data);
+    pcre2_match_context_free(context);
+  }
+
+  // Match data with room for `needed` offset pairs, or null when memory ran out.
+  pcre2_match_data* data_for(uint32_t needed) {
+    if (data == nullptr || pairs < needed) {
+      pcre2_match_data_free(data);
+      pairs = std::max<uint32_t>(needed, 16);
+      data = pcre2_match_data_create(pairs, nullptr);
+      if (data == nullptr) pairs = 0;
+    }
+    return data;
+  }
+};
+
+SearchScratch& scratch() {
+  thread_local SearchScratch s;
+  return s;
+}
 
 size_t char_width(std::string_view s, size_t i) {
   return (static_cast<unsigned char>(s[i]) >= 0x80 && i + 1 < s.size()) ? 2 : 1;
@@ -35,15 +74,10 @@ struct RegexWrapper::Engine {
   // not overlap, an empty match moves on by one character, and a match never starts on the
   // second byte of a double-byte character.
   void execute(std::string_view subject, bool all_matches) {
-    pcre2_match_data* data = pcre2_match_data_create_from_pattern(code.get(), nullptr);
-    pcre2_match_context* context = pcre2_match_context_create(nullptr);
-    if (data == nullptr || context == nullptr) {
-      pcre2_match_data_free(data);
-      pcre2_match_context_free(context);
-      return;
-    }
-    pcre2_set_match_limit(context, kMatchLimit);
-    pcre2_set_depth_limit(context, kDepthLimit);
+    SearchScratch& space = scratch();
+    pcre2_match_data* data = space.data_for(group_count + 1);
+    pcre2_match_context* context = space.context;
+    if (data == nullptr || context == nullptr) return;
     const auto* bytes = reinterpret_cast<PCRE2_SPTR>(subject.data());
     const size_t n = subject.size();
     const size_t pairs = group_count + 1;
@@ -71,8 +105,6 @@ struct RegexWrapper::Engine {
         offset = end;
       }
     }
-    pcre2_match_data_free(data);
-    pcre2_match_context_free(context);
   }
 };
 

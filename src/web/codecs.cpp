@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "web/codec_converter.h"
+#include "web/codec_escapes.h"
 #include "web/ecma_string_literal.h"
 
 namespace web {
@@ -20,7 +21,10 @@ bool ascii_compatible(int code_page) { return code_page == kCodePageGbk || code_
 
 void decode_into(std::string_view bytes, int code_page, std::u16string& out) {
   if (ascii_compatible(code_page) && all_ascii(bytes)) {
-    out.append(bytes.begin(), bytes.end());
+    const size_t base = out.size();
+    out.resize(base + bytes.size());
+    char16_t* o = out.data() + base;
+    for (size_t i = 0; i < bytes.size(); ++i) o[i] = static_cast<unsigned char>(bytes[i]);
     return;
   }
   codec::decode(bytes, code_page, out);
@@ -36,71 +40,84 @@ std::u16string_view up_to_zero(std::u16string_view wide) {
   return zero == std::u16string_view::npos ? wide : wide.substr(0, zero);
 }
 
-// GBK bytes of the right single quotation mark "’", which stands in for the apostrophe
-// while the text is evaluated.
-constexpr std::string_view kRightQuote = "\xA1\xAF";
-constexpr std::string_view kLineBreakMark = "{$}";
-
-// Width of the character starting at i under the byte-text convention: a byte of 0x80 or
-// more starts a two-byte character.
-size_t char_width(std::string_view s, size_t i) {
-  return (static_cast<unsigned char>(s[i]) >= 0x80 && i + 1 < s.size()) ? 2 : 1;
-}
-
 // The text replacements that come before the evaluation, in one pass: every CR LF becomes
 // "{$}", a leading CR left over is dropped, every "\u" becomes "%u" and every apostrophe
 // becomes "’". All of them step over double-byte characters, as separate passes would:
 // each replaces whole characters, so character boundaries do not move.
-std::string prepare_for_evaluation(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 8);
-  size_t i = 0;
-  if (text.size() >= 1 && text[0] == '\r' && !(text.size() >= 2 && text[1] == '\n')) i = 1;
-  while (i < text.size()) {
-    const char c = text[i];
-    const size_t w = char_width(text, i);
-    if (w == 2) {
-      out.append(text.substr(i, 2));
-    } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-      out.append(kLineBreakMark);
+//
+// Writes GBK bytes when Unit is char. When Unit is char16_t the input must be ASCII, and
+// the result is written directly as the UTF-16 that decoding those bytes would give
+// (ASCII stays, "’" is U+2019), which saves a pass for the common all-ASCII reply.
+// `out` needs room for 2 * n units; returns the number written.
+template <typename Unit>
+size_t prepare_into(const unsigned char* s, size_t n, Unit* out) {
+  Unit* o = out;
+  size_t i = (n >= 1 && s[0] == '\r' && !(n >= 2 && s[1] == '\n')) ? 1 : 0;
+  while (i < n) {
+    const unsigned char c = s[i];
+    if (c >= 0x80) {
+      *o++ = static_cast<Unit>(c);
+      if (i + 1 < n) *o++ = static_cast<Unit>(s[i + 1]);
       i += 2;
-      continue;
-    } else if (c == '\\' && i + 1 < text.size() && text[i + 1] == 'u') {
-      out.append("%u");
+    } else if (c == '\r' && i + 1 < n && s[i + 1] == '\n') {
+      *o++ = '{';
+      *o++ = '$';
+      *o++ = '}';
       i += 2;
-      continue;
+    } else if (c == '\\' && i + 1 < n && s[i + 1] == 'u') {
+      *o++ = '%';
+      *o++ = 'u';
+      i += 2;
     } else if (c == '\'') {
-      out.append(kRightQuote);
+      if constexpr (sizeof(Unit) == 1) {
+        *o++ = static_cast<Unit>(0xA1);
+        *o++ = static_cast<Unit>(0xAF);
+      } else {
+        *o++ = static_cast<Unit>(0x2019);
+      }
+      ++i;
     } else {
-      out.push_back(c);
+      *o++ = static_cast<Unit>(c);
+      ++i;
     }
-    i += w;
   }
+  return static_cast<size_t>(o - out);
+}
+
+std::string prepare_for_evaluation(std::string_view text) {
+  std::string out(2 * text.size(), '\0');  // no replacement more than doubles its bytes
+  out.resize(prepare_into(reinterpret_cast<const unsigned char*>(text.data()), text.size(), out.data()));
   return out;
 }
 
 // After the evaluation: every "’" back to an apostrophe, then every "{$}" to CR LF. One
 // pass suffices because neither replacement can create the other's search text.
 std::string restore_after_evaluation(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 8);
-  for (size_t i = 0; i < text.size();) {
-    const size_t w = char_width(text, i);
-    if (w == 2) {
-      if (text.substr(i, 2) == kRightQuote) {
-        out.push_back('\'');
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  std::string out(n, '\0');  // both replacements shrink
+  auto* o = reinterpret_cast<unsigned char*>(out.data());
+  size_t i = 0;
+  while (i < n) {
+    const unsigned char c = s[i];
+    if (c >= 0x80) {
+      if (c == 0xA1 && i + 1 < n && s[i + 1] == 0xAF) {
+        *o++ = '\'';
       } else {
-        out.append(text.substr(i, 2));
+        *o++ = c;
+        if (i + 1 < n) *o++ = s[i + 1];
       }
-    } else if (text.compare(i, kLineBreakMark.size(), kLineBreakMark) == 0) {
-      out.append("\r\n");
-      i += kLineBreakMark.size();
-      continue;
+      i += 2;
+    } else if (c == '{' && i + 2 < n && s[i + 1] == '$' && s[i + 2] == '}') {
+      *o++ = '\r';
+      *o++ = '\n';
+      i += 3;
     } else {
-      out.push_back(text[i]);
+      *o++ = c;
+      ++i;
     }
-    i += w;
   }
+  out.resize(static_cast<size_t>(o - reinterpret_cast<unsigned char*>(out.data())));
   return out;
 }
 
@@ -154,18 +171,33 @@ std::string url_encode(std::string_view text, bool keep_unreserved, bool as_utf8
   return out;
 }
 
-std::string decode_u_escapes(std::string_view text) {
-  const std::string prepared = prepare_for_evaluation(up_to_zero(text));
+std::string decode_u_escapes_general(std::string_view text) {
+  text = up_to_zero(text);
+  std::u16string source;
+  if (all_ascii(text)) {
+    source.resize(2 * text.size());
+    source.resize(prepare_into(reinterpret_cast<const unsigned char*>(text.data()), text.size(), source.data()));
+  } else {
+    decode_into(prepare_for_evaluation(text), kCodePageGbk, source);
+  }
 
   std::string decoded;
-  std::u16string source;
-  decode_into(prepared, kCodePageGbk, source);
   if (auto value = ecma::single_quoted_literal_value(source)) {
     decoded = wide_to_multibyte(ecma::unescape(*value), kCodePageGbk);
   }
   // A failed evaluation, or one that gave nothing, reads the prepared bytes as UTF-16LE.
-  if (decoded.empty()) decoded = utf16le_to_text(prepared);
+  if (decoded.empty()) decoded = utf16le_to_text(prepare_for_evaluation(text));
   return restore_after_evaluation(decoded);
+}
+
+std::string decode_u_escapes(std::string_view text) {
+  text = up_to_zero(text);
+  // Most replies are ASCII with \u escapes: one pass gives their code units directly.
+  if (auto units = ecma::evaluate_ascii_reply(text)) {
+    const std::string decoded = wide_to_multibyte(*units, kCodePageGbk);
+    if (!decoded.empty()) return restore_after_evaluation(decoded);
+  }
+  return decode_u_escapes_general(text);
 }
 
 std::string utf16le_to_text(std::string_view bytes) {

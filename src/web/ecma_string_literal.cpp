@@ -3,16 +3,22 @@
 namespace web::ecma {
 namespace {
 
-int hex_value(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
+struct HexTable {
+  signed char value[128];
+  constexpr HexTable() : value() {
+    for (int c = 0; c < 128; ++c) value[c] = -1;
+    for (int c = '0'; c <= '9'; ++c) value[c] = static_cast<signed char>(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c) value[c] = static_cast<signed char>(c - 'a' + 10);
+    for (int c = 'A'; c <= 'F'; ++c) value[c] = static_cast<signed char>(c - 'A' + 10);
+  }
+};
+constexpr HexTable kHex;
+
+int hex_value(char16_t c) { return c < 128 ? kHex.value[c] : -1; }
 
 // Value of `count` hex digits at s[at], or -1 when they are not all there.
-long hex_run(std::u16string_view s, size_t at, size_t count) {
-  if (at + count > s.size()) return -1;
+long hex_run(const char16_t* s, size_t n, size_t at, size_t count) {
+  if (at + count > n) return -1;
   long v = 0;
   for (size_t k = 0; k < count; ++k) {
     const int d = hex_value(s[at + k]);
@@ -25,47 +31,54 @@ long hex_run(std::u16string_view s, size_t at, size_t count) {
 bool is_line_terminator(char16_t c) { return c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029; }
 bool is_octal(char16_t c) { return c >= u'0' && c <= u'7'; }
 
+// Units that need a closer look inside a literal body; everything else is copied as is.
+bool is_literal_special(char16_t c) {
+  if (c > u'\\') return c == 0x2028 || c == 0x2029;
+  return c == u'\\' || c == u'\'' || c == u'\n' || c == u'\r';
+}
+
 }  // namespace
 
 std::optional<std::u16string> single_quoted_literal_value(std::u16string_view body) {
-  std::u16string value;
-  value.reserve(body.size());
+  const char16_t* s = body.data();
   const size_t n = body.size();
+  std::u16string value(n, u'\0');  // no escape makes the text longer
+  char16_t* o = value.data();
   size_t i = 0;
   while (i < n) {
-    const char16_t c = body[i];
-    if (is_line_terminator(c) || c == u'\'') return std::nullopt;
-    if (c != u'\\') {
-      value.push_back(c);
+    const char16_t c = s[i];
+    if (!is_literal_special(c)) {
+      *o++ = c;
       ++i;
       continue;
     }
+    if (c != u'\\') return std::nullopt;  // a line terminator, or a quote ending the literal early
     if (i + 1 >= n) return std::nullopt;  // would escape the closing quote
-    const char16_t e = body[i + 1];
+    const char16_t e = s[i + 1];
     i += 2;
     switch (e) {
-      case u'b': value.push_back(u'\b'); break;
-      case u't': value.push_back(u'\t'); break;
-      case u'n': value.push_back(u'\n'); break;
-      case u'v': value.push_back(u'\v'); break;
-      case u'f': value.push_back(u'\f'); break;
-      case u'r': value.push_back(u'\r'); break;
+      case u'b': *o++ = u'\b'; break;
+      case u't': *o++ = u'\t'; break;
+      case u'n': *o++ = u'\n'; break;
+      case u'v': *o++ = u'\v'; break;
+      case u'f': *o++ = u'\f'; break;
+      case u'r': *o++ = u'\r'; break;
       case u'x': {
-        const long v = hex_run(body, i, 2);
+        const long v = hex_run(s, n, i, 2);
         if (v < 0) {
-          value.push_back(u'x');  // lenient: an incomplete \x stands for "x"
+          *o++ = u'x';  // lenient: an incomplete \x stands for "x"
         } else {
-          value.push_back(static_cast<char16_t>(v));
+          *o++ = static_cast<char16_t>(v);
           i += 2;
         }
         break;
       }
       case u'u': {
-        const long v = hex_run(body, i, 4);
+        const long v = hex_run(s, n, i, 4);
         if (v < 0) {
-          value.push_back(u'u');  // lenient: an incomplete \u stands for "u"
+          *o++ = u'u';  // lenient: an incomplete \u stands for "u"
         } else {
-          value.push_back(static_cast<char16_t>(v));
+          *o++ = static_cast<char16_t>(v);
           i += 4;
         }
         break;
@@ -77,42 +90,143 @@ std::optional<std::u16string> single_quoted_literal_value(std::u16string_view bo
           // digits, 4-7 up to one more.
           unsigned v = e - u'0';
           const size_t more = e <= u'3' ? 2 : 1;
-          for (size_t k = 0; k < more && i < n && is_octal(body[i]); ++k, ++i) v = v * 8 + (body[i] - u'0');
-          value.push_back(static_cast<char16_t>(v));
+          for (size_t k = 0; k < more && i < n && is_octal(s[i]); ++k, ++i) v = v * 8 + (s[i] - u'0');
+          *o++ = static_cast<char16_t>(v);
         } else {
-          value.push_back(e);  // \' \" \\ and every other character stand for themselves
+          *o++ = e;  // \' \" \\ and every other character stand for themselves
         }
         break;
     }
   }
+  value.resize(static_cast<size_t>(o - value.data()));
   return value;
 }
 
 std::u16string unescape(std::u16string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
+  const char16_t* s = text.data();
   const size_t n = text.size();
-  for (size_t k = 0; k < n;) {
-    const char16_t c = text[k];
-    if (c == u'%') {
-      if (k + 6 <= n && text[k + 1] == u'u') {
-        const long v = hex_run(text, k + 2, 4);
-        if (v >= 0) {
-          out.push_back(static_cast<char16_t>(v));
-          k += 6;
-          continue;
-        }
-      }
-      const long v = hex_run(text, k + 1, 2);
+  std::u16string out(n, u'\0');  // every escape shrinks
+  char16_t* o = out.data();
+  size_t k = 0;
+  while (k < n) {
+    const char16_t c = s[k];
+    if (c != u'%') {
+      *o++ = c;
+      ++k;
+      continue;
+    }
+    if (k + 6 <= n && s[k + 1] == u'u') {
+      const long v = hex_run(s, n, k + 2, 4);
       if (v >= 0) {
-        out.push_back(static_cast<char16_t>(v));
-        k += 3;
+        *o++ = static_cast<char16_t>(v);
+        k += 6;
         continue;
       }
     }
-    out.push_back(c);
+    const long v = hex_run(s, n, k + 1, 2);
+    if (v >= 0) {
+      *o++ = static_cast<char16_t>(v);
+      k += 3;
+      continue;
+    }
+    *o++ = u'%';
     ++k;
   }
+  out.resize(static_cast<size_t>(o - out.data()));
+  return out;
+}
+
+std::optional<std::u16string> evaluate_ascii_reply(std::string_view ascii) {
+  const auto* s = reinterpret_cast<const unsigned char*>(ascii.data());
+  const size_t n = ascii.size();
+  std::u16string out(n + 1, u'\0');  // CR LF gives three units for two bytes, all else shrinks
+  char16_t* o = out.data();
+  auto hex_at = [&](size_t at, size_t count) -> long {
+    if (at + count > n) return -1;
+    long v = 0;
+    for (size_t k = 0; k < count; ++k) {
+      const int d = s[at + k] < 128 ? kHex.value[s[at + k]] : -1;
+      if (d < 0) return -1;
+      v = v * 16 + d;
+    }
+    return v;
+  };
+  // A leading CR that is not part of a CR LF is dropped before anything else.
+  size_t i = (n >= 1 && s[0] == '\r' && !(n >= 2 && s[1] == '\n')) ? 1 : 0;
+  while (i < n) {
+    const unsigned char c = s[i];
+    if (c >= 0x80 || c == '%' || c == '\n') return std::nullopt;
+    if (c == '\r') {
+      if (i + 1 >= n || s[i + 1] != '\n') return std::nullopt;
+      *o++ = u'{';  // CR LF stands as "{$}" until the very end
+      *o++ = u'$';
+      *o++ = u'}';
+      i += 2;
+      continue;
+    }
+    if (c == '\'') {
+      *o++ = 0x2019;  // stands for the apostrophe until the very end
+      ++i;
+      continue;
+    }
+    if (c != '\\') {
+      *o++ = c;
+      ++i;
+      continue;
+    }
+    if (i + 1 >= n) return std::nullopt;
+    const unsigned char e = s[i + 1];
+    long v = -1;
+    switch (e) {
+      case 'u':  // "\u" became "%u"; unescape() takes it with four hex digits
+        v = hex_at(i + 2, 4);
+        if (v < 0) return std::nullopt;
+        *o++ = static_cast<char16_t>(v);
+        i += 6;
+        continue;
+      case 'b': *o++ = u'\b'; break;
+      case 't': *o++ = u'\t'; break;
+      case 'n': *o++ = u'\n'; break;
+      case 'v': *o++ = u'\v'; break;
+      case 'f': *o++ = u'\f'; break;
+      case 'r': *o++ = u'\r'; break;
+      case '\'': *o++ = 0x2019; break;
+      case '\\':
+        if (i + 2 < n && s[i + 2] == 'u') return std::nullopt;  // "\\u": the "\u" became "%u"
+        *o++ = u'\\';
+        break;
+      case 'x':
+        v = hex_at(i + 2, 2);
+        if (v < 0) {
+          *o++ = u'x';
+          break;
+        }
+        if (v == '%') return std::nullopt;
+        *o++ = static_cast<char16_t>(v);
+        i += 4;
+        continue;
+      case '%':
+      case '\r':
+      case '\n':
+        return std::nullopt;
+      default:
+        if (e >= 0x80) return std::nullopt;  // a double-byte character: the general route decodes it
+        if (e >= '0' && e <= '7') {
+          size_t at = i + 2;
+          unsigned octal = e - '0';
+          const size_t more = e <= '3' ? 2 : 1;
+          for (size_t k = 0; k < more && at < n && s[at] >= '0' && s[at] <= '7'; ++k, ++at) octal = octal * 8 + (s[at] - '0');
+          if (octal == '%') return std::nullopt;
+          *o++ = static_cast<char16_t>(octal);
+          i = at;
+          continue;
+        }
+        *o++ = e;
+        break;
+    }
+    i += 2;
+  }
+  out.resize(static_cast<size_t>(o - out.data()));
   return out;
 }
 

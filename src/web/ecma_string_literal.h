@@ -19,4 +19,11 @@ std::optional<std::u16string> single_quoted_literal_value(std::u16string_view bo
 // other "%" stays as it is.
 std::u16string unescape(std::u16string_view text);
 
+// The code units that escape decoding gives for a reply that is plain ASCII: the text
+// replacements before the evaluation, the literal and unescape() in one pass. Covers the
+// replies the service sends (\uXXXX, the single-character escapes, CR LF, apostrophes);
+// gives an empty optional for anything else (a "%", an escape that makes one, an invalid
+// literal), which then takes the general route.
+std::optional<std::u16string> evaluate_ascii_reply(std::string_view ascii);
+
 }  // namespace web::ecma

@@ -1,5 +1,7 @@
 #include "web/reply_readers.h"
 
+#include <algorithm>
+
 #include "regex/regex_wrapper.h"
 #include "shell/text.h"
 
@@ -8,10 +10,6 @@ namespace {
 
 // "#引号" in GBK: markers may write their double quotes this way.
 constexpr std::string_view kQuotePlaceholder = "#\xD2\xFD\xBA\xC5";
-
-size_t char_width(std::string_view s, size_t i) {
-  return (static_cast<unsigned char>(s[i]) >= 0x80 && i + 1 < s.size()) ? 2 : 1;
-}
 
 // Blank lines inside a value: a line feed, a run of white space, a carriage return.
 constexpr std::string_view kBlankLinePattern = R"(\n\s*\r)";
@@ -24,6 +22,33 @@ std::string clean_value(std::string value) {
   return blank_lines.Replace("");
 }
 
+// Is byte index j of s at a character boundary? Every byte below 0x80 ends a character (a
+// one-byte character or the second byte of a pair), so the run of bytes of 0x80 or more
+// right before j pairs up from its start: j is a boundary when that run is even.
+bool at_boundary(std::string_view s, size_t j) {
+  size_t k = j;
+  while (k > 0 && static_cast<unsigned char>(s[k - 1]) >= 0x80) --k;
+  return (j - k) % 2 == 0;
+}
+
+// Index of the last "}" that is a character of its own, searched from the end.
+size_t last_boundary_close_brace(std::string_view s) {
+  for (size_t j = s.size(); j-- > 0;) {
+    if (s[j] == '}' && at_boundary(s, j)) return j;
+  }
+  return std::string_view::npos;
+}
+
+// Bytes copied into a member as they are: below 0x80 and none of the quote, the braces and
+// the comma.
+struct PlainBytes {
+  bool plain[256];
+  constexpr PlainBytes() : plain() {
+    for (int b = 0; b < 0x80; ++b) plain[b] = b != '"' && b != '{' && b != '}' && b != ',';
+  }
+};
+constexpr PlainBytes kPlain;
+
 }  // namespace
 
 // The reply is flattened into members "key:value" without quotes or braces and the first
@@ -32,34 +57,35 @@ std::string clean_value(std::string value) {
 // at whole one-byte characters, so they are done here in one pass over the reply, with the
 // character boundaries of the reply itself.
 std::string json_field(std::string_view reply, std::string_view key) {
-  size_t first_open = std::string_view::npos;
-  size_t last_close = std::string_view::npos;
-  for (size_t i = 0; i < reply.size(); i += char_width(reply, i)) {
-    if (reply[i] == '{' && first_open == std::string_view::npos) first_open = i;
-    if (reply[i] == '}') last_close = i;
-  }
-  if (first_open == std::string_view::npos || last_close == std::string_view::npos || last_close < first_open)
-    return {};
+  const long open = text::find(reply, "{");
+  const size_t close = last_boundary_close_brace(reply);
+  if (open == -1 || close == std::string_view::npos || close < static_cast<size_t>(open)) return {};
 
+  const auto* s = reinterpret_cast<const unsigned char*>(reply.data());
+  const size_t end = close;
   std::string probe(key);
   probe.push_back(':');
   std::string member;
-  for (size_t i = first_open + 1; i <= last_close; i += char_width(reply, i)) {
-    const char c = reply[i];
-    const bool member_ends = (i == last_close) || c == ',';
-    if (member_ends) {
-      const long at = text::find(member, probe);
-      if (at != -1) return clean_value(member.substr(static_cast<size_t>(at) - 1 + probe.size()));
-      member.clear();
+  size_t i = static_cast<size_t>(open);  // the byte after the "{"
+  while (true) {
+    size_t run = i;
+    while (run < end && kPlain.plain[s[run]]) ++run;
+    member.append(reply.data() + i, run - i);
+    i = run;
+    if (i < end && s[i] >= 0x80) {
+      const size_t width = std::min<size_t>(2, end - i);
+      member.append(reply.data() + i, width);
+      i += width;
       continue;
     }
-    if (char_width(reply, i) == 2) {
-      member.append(reply.substr(i, 2));
-    } else if (c != '"' && c != '{' && c != '}') {
-      member.push_back(c);
+    if (i >= end || s[i] == ',') {
+      const long at = text::find(member, probe);
+      if (at != -1) return clean_value(member.substr(static_cast<size_t>(at) - 1 + probe.size()));
+      if (i >= end) return {};
+      member.clear();
     }
+    ++i;  // past the comma, or past a quote or brace, which the flattening drops
   }
-  return {};
 }
 
 std::string text_between(std::string_view text, std::string_view left, std::string_view right, long start,

@@ -1,0 +1,186 @@
+// Speed of the text codecs and the reply reader against floors measured in the same run:
+// one plain ICU conversion of the same text for the codecs, one std::string::find of the
+// key over the same reply for json_field. Prints a summary of the ratios at the end.
+#include <benchmark/benchmark.h>
+#include <unicode/ucnv.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "regex/regex_wrapper.h"
+#include "web/codecs.h"
+#include "web/reply_readers.h"
+
+namespace {
+
+// A 2000-character Chinese article in GBK, with the punctuation and the odd Latin word
+// that real articles carry.
+std::string make_article() {
+  const std::string paragraph = web::gbk(
+      "春天来了，山上的树木都发出了新芽，田野里一片嫩绿。农民们忙着耕地播种，"
+      "孩子们在河边放风筝，欢笑声传得很远。城市里的人们也走出家门，到公园里散步、"
+      "赏花、拍照，享受这难得的好天气。我们应该珍惜时间，努力学习，为将来打下坚实的基础。");
+  std::string article;
+  while (web::char_count(article) + web::char_count(paragraph) + 2 <= 2000) article += paragraph + "\r\n";
+  while (web::char_count(article) < 2000) article += web::gbk("好");
+  return article;
+}
+
+// The same article as the service sends it: a JSON string value with \u escapes.
+std::string make_escaped(const std::string& article) {
+  std::string out;
+  char buf[8];
+  for (const char16_t unit : web::multibyte_to_wide(article, web::kCodePageGbk)) {
+    if (unit >= 0x20 && unit < 0x7F && unit != '"' && unit != '\\' && unit != '/') {
+      out.push_back(static_cast<char>(unit));
+    } else if (unit == '\r') {
+      out += "\\r";
+    } else if (unit == '\n') {
+      out += "\\n";
+    } else {
+      std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(unit));
+      out += buf;
+    }
+  }
+  return out;
+}
+
+// A 4 KB rewrite reply whose last member is the one looked up.
+std::string make_reply(const std::string& escaped) {
+  std::string reply = R"({"code":0,"msg":"\u6210\u529f","data":{"content":")";
+  reply += escaped.substr(0, 4096 - 120);
+  reply += R"(","words":2000,"vercode":5,"elapsed":"0.82"},"checksum":"9f8e7d"})";
+  return reply;
+}
+
+const std::string& article() {
+  static const std::string a = make_article();
+  return a;
+}
+const std::string& escaped() {
+  static const std::string e = make_escaped(article());
+  return e;
+}
+const std::string& reply() {
+  static const std::string r = make_reply(escaped());
+  return r;
+}
+
+// One plain ICU conversion from code page 936 to UTF-16, with the converter opened once.
+void icu_decode_floor(benchmark::State& state, const std::string& input) {
+  UErrorCode err = U_ZERO_ERROR;
+  UConverter* conv = ucnv_open("windows-936", &err);
+  std::u16string out(input.size() + 16, u'\0');
+  for (auto _ : state) {
+    err = U_ZERO_ERROR;
+    const int32_t n = ucnv_toUChars(conv, reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
+                                    input.data(), static_cast<int32_t>(input.size()), &err);
+    benchmark::DoNotOptimize(n);
+    benchmark::DoNotOptimize(out.data());
+  }
+  ucnv_close(conv);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
+}
+
+void BM_floor_icu_article(benchmark::State& state) { icu_decode_floor(state, article()); }
+void BM_char_count_article(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(web::char_count(article()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * article().size()));
+}
+
+void BM_floor_icu_escaped(benchmark::State& state) { icu_decode_floor(state, escaped()); }
+void BM_decode_u_escapes_escaped(benchmark::State& state) {
+  if (web::decode_u_escapes(escaped()) != article()) state.SkipWithError("decoded text differs from the article");
+  for (auto _ : state) benchmark::DoNotOptimize(web::decode_u_escapes(escaped()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * escaped().size()));
+}
+
+void find_floor(benchmark::State& state, const std::string& key) {
+  const std::string& r = reply();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(r.find(key));
+    benchmark::ClobberMemory();
+  }
+}
+void json_field_run(benchmark::State& state, const std::string& key, const std::string& expected) {
+  if (web::json_field(reply(), key) != expected) state.SkipWithError("unexpected field value");
+  for (auto _ : state) benchmark::DoNotOptimize(web::json_field(reply(), key));
+}
+
+void BM_floor_find_code(benchmark::State& state) { find_floor(state, "code"); }
+void BM_json_field_code(benchmark::State& state) { json_field_run(state, "code", "0"); }
+void BM_floor_find_checksum(benchmark::State& state) { find_floor(state, "checksum"); }
+void BM_json_field_checksum(benchmark::State& state) { json_field_run(state, "checksum", "9f8e7d"); }
+
+// The blank-line clean-up on its own, over a 4 KB value of CR LF lines with blank lines.
+void BM_regex_blank_lines_4k(benchmark::State& state) {
+  std::string value;
+  while (value.size() < 4096) value += "line of text\r\n\r\n  \r\n";
+  for (auto _ : state) {
+    regex::RegexWrapper re;
+    re.Create(R"(\n\s*\r)", value);
+    benchmark::DoNotOptimize(re.Replace(""));
+  }
+}
+
+BENCHMARK(BM_regex_blank_lines_4k);
+BENCHMARK(BM_floor_icu_article);
+BENCHMARK(BM_char_count_article);
+BENCHMARK(BM_floor_icu_escaped);
+BENCHMARK(BM_decode_u_escapes_escaped);
+BENCHMARK(BM_floor_find_code);
+BENCHMARK(BM_json_field_code);
+BENCHMARK(BM_floor_find_checksum);
+BENCHMARK(BM_json_field_checksum);
+
+// Console output as usual, plus the time per iteration of each run for the summary.
+class SummaryReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+        times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void PrintSummary() const {
+    struct Row {
+      const char* what;
+      const char* measured;
+      const char* floor;
+      double goal;
+    };
+    const Row rows[] = {
+        {"char_count, 2000-character article", "BM_char_count_article", "BM_floor_icu_article", 3},
+        {"decode_u_escapes, escaped article", "BM_decode_u_escapes_escaped", "BM_floor_icu_escaped", 3},
+        {"json_field \"code\" (first member), 4 KB", "BM_json_field_code", "BM_floor_find_code", 10},
+        {"json_field \"checksum\" (last member), 4 KB", "BM_json_field_checksum", "BM_floor_find_checksum", 10},
+    };
+    std::printf("\n%-44s %12s %12s %8s %6s\n", "summary (CPU time)", "time (ns)", "floor (ns)", "ratio", "goal");
+    for (const Row& row : rows) {
+      const auto m = times_.find(row.measured);
+      const auto f = times_.find(row.floor);
+      if (m == times_.end() || f == times_.end()) continue;
+      const double ratio = m->second / f->second;
+      std::printf("%-44s %12.0f %12.0f %8.2f %5.0fx %s\n", row.what, m->second, f->second, ratio, row.goal,
+                  ratio <= row.goal ? "met" : "MISSED");
+    }
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  SummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintSummary();
+  benchmark::Shutdown();
+  return 0;
+}
