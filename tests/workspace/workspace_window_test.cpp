@@ -1,0 +1,418 @@
+// The main window on the offscreen platform, signed in against the reference service over
+// HTTPS. The watchdog's forced exit runs in a child process: this executable started again
+// with --watchdog-child.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSet>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+
+#include "shell/gui/application.h"
+#include "shell/gui/message_box.h"
+#include "shell/gui/qt_text.h"
+#include "shell/session_state.h"
+#include "signed_in_session.h"
+#include "support/http_fetch.h"
+#include "support/reference_service.h"
+#include "web/codecs.h"
+#include "web/reply_readers.h"
+#include "web/service_api.h"
+#include "workspace/gui/workspace_window.h"
+
+using workspace::WorkspaceWindow;
+
+namespace {
+
+constexpr int kRewriteWaitMs = 15000;
+
+template <typename T>
+T* control(QWidget* window, const char* name) {
+  T* found = window->findChild<T*>(QString::fromUtf8(name));
+  if (found == nullptr) qFatal("no control %s", name);
+  return found;
+}
+
+// Types each character as a key press carrying its text (keyClicks takes Latin-1 only).
+void type_text(QWidget* widget, const QString& text) {
+  for (QChar c : text) QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+QString label_text(QWidget* window, const char* name) { return control<QLabel>(window, name)->text(); }
+
+// Boxes the window asked for, answered at once; called on whichever thread asked.
+class BoxRecorder {
+ public:
+  void install() {
+    shell::set_box_script([this](const shell::BoxRequest& request) {
+      std::lock_guard lock(mutex_);
+      texts_.append(shell::from_gbk(request.text));
+      return shell::BoxAnswer::Ok;
+    });
+  }
+  QStringList texts() {
+    std::lock_guard lock(mutex_);
+    return texts_;
+  }
+  void clear() {
+    std::lock_guard lock(mutex_);
+    texts_.clear();
+  }
+
+ private:
+  std::mutex mutex_;
+  QStringList texts_;
+};
+
+class UrlCatcher : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> urls;
+ public slots:
+  void open(const QUrl& url) { urls.append(url); }
+};
+
+// The watchdog child: a window on a session handed over by the parent, a short watchdog
+// period, boxes printed to stdout. Returns 3 only if the message loop ever ends by itself.
+int run_watchdog_child(int argc, char** argv) {
+  QApplication app(argc, argv);
+  shell::apply_application_look();
+  web::service::override_origin_for_testing(qEnvironmentVariable("WS_ORIGIN").toStdString());
+  shell::session().cookies.assign(qEnvironmentVariable("WS_COOKIES").toStdString());
+  shell::session().csrf_token = qEnvironmentVariable("WS_TOKEN").toStdString();
+  shell::session().is_vip.store(1);
+  shell::set_box_script([](const shell::BoxRequest& request) {
+    std::printf("BOX:%s\n", web::gbk_to_utf8(request.text).c_str());
+    std::fflush(stdout);
+    return shell::BoxAnswer::Ok;
+  });
+  WorkspaceWindow::set_watchdog_period_for_testing(200);
+  auto* window = new WorkspaceWindow;
+  window->show();
+  std::printf("READY\n");
+  std::fflush(stdout);
+  QApplication::exec();
+  return 3;
+}
+
+}  // namespace
+
+class WorkspaceWindowTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testsupport::ReferenceService> svc_;
+  BoxRecorder boxes_;
+  UrlCatcher browser_;
+
+  std::unique_ptr<WorkspaceWindow> open_window_as(const char* user, const char* password) {
+    workspace_test::sign_in_session(*svc_, user, password);
+    auto window = std::make_unique<WorkspaceWindow>();
+    window->set_user_name(user);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get())) qWarning("window not exposed");
+    return window;
+  }
+  std::unique_ptr<WorkspaceWindow> open_vip_window() {
+    return open_window_as(testsupport::kVipUser, testsupport::kVipPassword);
+  }
+
+  // The VIP endpoint's answer to a request body, asked directly with the session's cookies.
+  std::string service_answer(const std::string& body) {
+    testsupport::FetchRequest request;
+    request.method = "POST";
+    request.url = svc_->origin() + web::service::kRewriteVip.path;
+    request.body = body;
+    request.cookie = shell::session().cookies.snapshot();
+    const std::string reply = testsupport::fetch(request).body;
+    return web::decode_u_escapes(web::text_between(reply, "\"text\":\"", "\"}"));
+  }
+
+  void press_rewrite(QWidget* window) { QTest::mouseClick(control<QPushButton>(window, "按钮1"), Qt::LeftButton); }
+
+ private slots:
+  void initTestCase() {
+    shell::apply_application_look();
+    svc_ = std::make_unique<testsupport::ReferenceService>();
+    web::service::override_origin_for_testing(svc_->origin());
+    boxes_.install();
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser_, "open");
+  }
+
+  void cleanupTestCase() {
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    shell::set_box_script(nullptr);
+    svc_.reset();
+  }
+
+  void init() {
+    boxes_.clear();
+    browser_.urls.clear();
+  }
+
+  void controlsSitAtTheirPlacesAndStartEmpty() {
+    auto window = open_window_as(testsupport::kDemoUser, testsupport::kDemoPassword);
+    QCOMPARE(window->size(), QSize(999, 760));
+    QVERIFY(window->windowFlags() & Qt::FramelessWindowHint);
+    QVERIFY(window->isWindow());
+    QVERIFY(window->windowTitle().isEmpty());
+
+    const struct {
+      const char* name;
+      QRect place;
+    } places[] = {
+        {"图形按钮4", {0, 0, 130, 38}},        {"透明标签2", {360, 11, 176, 16}},
+        {"透明标签_用户组", {653, 7, 56, 24}},  {"透明标签_用户名", {751, 7, 81, 24}},
+        {"图形按钮1", {822, 0, 56, 38}},        {"图形按钮2", {882, 0, 55, 38}},
+        {"图形按钮3", {944, 0, 58, 38}},        {"超级编辑框1", {24, 88, 952, 256}},
+        {"透明标签_字数统计", {268, 352, 42, 16}}, {"透明标签1", {458, 349, 76, 24}},
+        {"组合框1", {542, 352, 144, 20}},       {"按钮1", {724, 346, 130, 32}},
+        {"透明标签4", {871, 354, 113, 14}},     {"透明标签_之前", {385, 410, 41, 24}},
+        {"透明标签_之后", {880, 409, 40, 24}},  {"超级编辑框2", {23, 448, 465, 280}},
+        {"超级编辑框3", {528, 448, 456, 280}},  {"透明标签3", {11, 740, 200, 16}},
+        {"透明标签_到期时间", {816, 735, 176, 24}},
+    };
+    for (const auto& [name, place] : places) QCOMPARE(control<QWidget>(window.get(), name)->geometry(), place);
+
+    for (QLabel* label : window->findChildren<QLabel*>()) QCOMPARE(label->textFormat(), Qt::PlainText);
+    QCOMPARE(label_text(window.get(), "透明标签2"), QStringLiteral("WEB网页在线版已上线欢迎使用"));
+    QCOMPARE(label_text(window.get(), "透明标签1"), QStringLiteral("重写模式选择"));
+    QVERIFY(label_text(window.get(), "透明标签3").startsWith(QStringLiteral("有任何疑问可联系客服QQ：")));
+    QCOMPARE(label_text(window.get(), "透明标签_用户名"), QStringLiteral("demo"));
+    for (const char* empty : {"透明标签_字数统计", "透明标签4", "透明标签_之前", "透明标签_之后"})
+      QVERIFY2(label_text(window.get(), empty).isEmpty(), empty);
+
+    auto* modes = control<QComboBox>(window.get(), "组合框1");
+    QVERIFY(!modes->isEditable());
+    QCOMPARE(modes->count(), 3);
+    QCOMPARE(modes->currentText(), QStringLiteral("V1正常润色"));
+    QCOMPARE(modes->itemText(1), QStringLiteral("V2中度润色"));
+    QCOMPARE(modes->itemText(2), QStringLiteral("V3变态润色"));
+    QCOMPARE(control<QPushButton>(window.get(), "按钮1")->text(), QStringLiteral("一键智能辅助写作"));
+
+    auto* watchdog = control<QTimer>(window.get(), "时钟1");
+    auto* colours = control<QTimer>(window.get(), "时钟2");
+    QVERIFY(watchdog->isActive());
+    QCOMPARE(watchdog->interval(), 60000);
+    QVERIFY(colours->isActive());
+    QCOMPARE(colours->interval(), 200);
+
+    // The colour timer draws a new colour for the notice on its ticks.
+    QSet<QString> seen;
+    for (int i = 0; i < 6; ++i) {
+      QTest::qWait(210);
+      seen.insert(control<QLabel>(window.get(), "透明标签2")->styleSheet());
+    }
+    QVERIFY2(seen.size() >= 3, "the notice colour does not change");
+  }
+
+  void membershipLabelsFollowTheSignIn() {
+    {
+      auto window = open_window_as(testsupport::kDemoUser, testsupport::kDemoPassword);
+      QCOMPARE(label_text(window.get(), "透明标签_用户组"), QStringLiteral("注册会员"));
+      QVERIFY(!control<QLabel>(window.get(), "透明标签_到期时间")->isVisible());
+    }
+    auto window = open_vip_window();
+    QCOMPARE(label_text(window.get(), "透明标签_用户组"), QStringLiteral("VIP会员"));
+    auto* expiry = control<QLabel>(window.get(), "透明标签_到期时间");
+    QVERIFY(expiry->isVisible());
+    QCOMPARE(expiry->text(), QStringLiteral("VIP会员到期时间：") + QString::fromLatin1(testsupport::kVipExpiry));
+    // The whole text fits; the label keeps its right edge at the bottom right.
+    QVERIFY(expiry->fontMetrics().horizontalAdvance(expiry->text()) <= expiry->width());
+    QCOMPARE(expiry->geometry().right(), 991);
+    QCOMPARE(expiry->y(), 735);
+  }
+
+  void countLabelFollowsTheArticle() {
+    auto window = open_vip_window();
+    auto* article = control<QPlainTextEdit>(window.get(), "超级编辑框1");
+    article->setFocus();
+    article->setPlainText(QString(1999, QLatin1Char('a')) + QStringLiteral("中"));
+    QCOMPARE(label_text(window.get(), "透明标签_字数统计"), QStringLiteral("2000"));
+    article->moveCursor(QTextCursor::End);
+    type_text(article, QStringLiteral("b"));
+    QCOMPARE(label_text(window.get(), "透明标签_字数统计"), QStringLiteral("超额啦！"));
+    QTest::keyClick(article, Qt::Key_Backspace);
+    QCOMPARE(label_text(window.get(), "透明标签_字数统计"), QStringLiteral("2000"));
+
+    article->clear();
+    QCOMPARE(label_text(window.get(), "透明标签_字数统计"), QStringLiteral("0"));
+    type_text(article, QStringLiteral("中文ab"));
+    QCOMPARE(label_text(window.get(), "透明标签_字数统计"), QStringLiteral("4"));
+  }
+
+  void rewriteButtonChecksTheInput_data() {
+    QTest::addColumn<QString>("article");
+    QTest::addColumn<QString>("message");  // empty: accepted
+    QTest::newRow("empty") << QString() << QStringLiteral("亲,内容不能为空的哦！");
+    QTest::newRow("2001 characters") << QString(2001, QLatin1Char('x'))
+                                     << QStringLiteral("亲,你输入的文字过多,为保证重写质量请低于2000字！");
+    // Mostly ASCII: the reference service refuses form bodies above 8 KB (2000 Chinese
+    // characters encode to 18 KB).
+    QTest::newRow("2000 characters") << QString(1700, QLatin1Char('x')) + QString(300, QChar(0x4E2D)) << QString();
+    QTest::newRow("only spaces") << QStringLiteral("   ") << QString();
+  }
+
+  void rewriteButtonChecksTheInput() {
+    QFETCH(QString, article);
+    QFETCH(QString, message);
+    auto window = open_vip_window();
+    control<QPlainTextEdit>(window.get(), "超级编辑框1")->setPlainText(article);
+    press_rewrite(window.get());
+
+    if (!message.isEmpty()) {
+      QCOMPARE(boxes_.texts(), QStringList{message});
+      QTest::qWait(300);  // a pass started by mistake would have written by now
+      QVERIFY(label_text(window.get(), "透明标签4").isEmpty());
+      QVERIFY(label_text(window.get(), "透明标签_之前").isEmpty());
+      return;
+    }
+    QCOMPARE(label_text(window.get(), "透明标签4"), QStringLiteral("内容转换中请稍后..."));
+    QTRY_COMPARE_WITH_TIMEOUT(label_text(window.get(), "透明标签4"), QStringLiteral("转换成功"), kRewriteWaitMs);
+    QCOMPARE(boxes_.texts(), QStringList());
+    QCOMPARE(control<QPlainTextEdit>(window.get(), "超级编辑框2")->toPlainText(), article);
+  }
+
+  void registeredMemberIsHeldToV1() {
+    auto window = open_window_as(testsupport::kDemoUser, testsupport::kDemoPassword);
+    auto* modes = control<QComboBox>(window.get(), "组合框1");
+    modes->setFocus();
+    QTest::keyClick(modes, Qt::Key_End);  // the user picks "V3变态润色"
+    QCOMPARE(boxes_.texts(), QStringList{QStringLiteral("你还不是VIP会员，注册会员请使用V1写作")});
+    QCOMPARE(modes->currentText(), QStringLiteral("V1正常润色"));
+
+    boxes_.clear();
+    QTest::keyClick(modes, Qt::Key_Down);  // "V2中度润色"
+    QCOMPARE(boxes_.texts().size(), 1);
+    QCOMPARE(modes->currentIndex(), 0);
+
+    auto vip = open_vip_window();
+    boxes_.clear();
+    auto* vip_modes = control<QComboBox>(vip.get(), "组合框1");
+    vip_modes->setFocus();
+    QTest::keyClick(vip_modes, Qt::Key_End);
+    QVERIFY(boxes_.texts().isEmpty());
+    QCOMPARE(vip_modes->currentText(), QStringLiteral("V3变态润色"));
+  }
+
+  void vipRewriteInV3ShowsTheResultAndCounts() {
+    auto window = open_vip_window();
+    control<QPlainTextEdit>(window.get(), "超级编辑框1")->setPlainText(QStringLiteral("abc 中文"));
+    control<QComboBox>(window.get(), "组合框1")->setCurrentIndex(2);
+    press_rewrite(window.get());
+    QTRY_COMPARE_WITH_TIMEOUT(label_text(window.get(), "透明标签4"), QStringLiteral("转换成功"), kRewriteWaitMs);
+
+    const QString expected =
+        shell::from_gbk(service_answer("Center=abc%20%E4%B8%AD%E6%96%87&Cate=3&vfcode="));
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(control<QPlainTextEdit>(window.get(), "超级编辑框2")->toPlainText(), QStringLiteral("abc 中文"));
+    QCOMPARE(control<QPlainTextEdit>(window.get(), "超级编辑框3")->toPlainText(), expected);
+    QCOMPARE(label_text(window.get(), "透明标签_之前"), QStringLiteral("6"));
+    QCOMPARE(label_text(window.get(), "透明标签_之后"), QString::number(expected.size()));
+    QVERIFY(boxes_.texts().isEmpty());
+  }
+
+  void refusalWhenPointsRunOutOpensTheHomePage() {
+    auto window = open_window_as(testsupport::kDemoUser, testsupport::kDemoPassword);
+    svc_->set_points(testsupport::kDemoUser, 0);
+    control<QPlainTextEdit>(window.get(), "超级编辑框1")->setPlainText(QStringLiteral("积分用完了"));
+    press_rewrite(window.get());
+    QTRY_COMPARE_WITH_TIMEOUT(label_text(window.get(), "透明标签4"), QStringLiteral("转换失败"), kRewriteWaitMs);
+    svc_->set_points(testsupport::kDemoUser, 50);
+
+    QCOMPARE(boxes_.texts(), QStringList{QStringLiteral("伪原创失败，可能是积分不足导致请前往127.0.0.1充值积分！")});
+    QCOMPARE(browser_.urls, QList<QUrl>{QUrl(QString::fromStdString(svc_->origin()))});
+    QVERIFY(control<QPlainTextEdit>(window.get(), "超级编辑框2")->toPlainText().isEmpty());
+    QVERIFY(control<QPlainTextEdit>(window.get(), "超级编辑框3")->toPlainText().isEmpty());
+    QCOMPARE(label_text(window.get(), "透明标签_之前"), QStringLiteral("0"));
+    QCOMPARE(label_text(window.get(), "透明标签_之后"), QStringLiteral("0"));
+  }
+
+  void checkInShowsTheDecodedMessage() {
+    auto window = open_vip_window();
+    svc_->reset_checkin(testsupport::kVipUser);
+    auto* check_in = control<QAbstractButton>(window.get(), "图形按钮1");
+    QTest::mouseClick(check_in, Qt::LeftButton);
+    QTest::mouseClick(check_in, Qt::LeftButton);
+    QCOMPARE(boxes_.texts(), (QStringList{QStringLiteral("签到成功，获得10积分"),
+                                          QStringLiteral("今天已经签到过了，明天再来吧")}));
+  }
+
+  void logoAndNoticeOpenTheHomePage() {
+    auto window = open_vip_window();
+    const QPoint where = window->pos();
+    QTest::mouseClick(control<QAbstractButton>(window.get(), "图形按钮4"), Qt::LeftButton);
+    QTest::mousePress(control<QLabel>(window.get(), "透明标签2"), Qt::LeftButton);
+    const QUrl home(QString::fromStdString(svc_->origin()));
+    QCOMPARE(browser_.urls, (QList<QUrl>{home, home}));
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->pos(), where);
+  }
+
+  void escapeClosesTheWindowEvenFromTheArticle() {
+    auto window = open_vip_window();
+    auto* article = control<QPlainTextEdit>(window.get(), "超级编辑框1");
+    article->setFocus();
+    QTest::keyClick(article, Qt::Key_Escape);
+    QVERIFY(!window->isVisible());
+  }
+
+  void screenshotOfAFinishedRewrite() {
+    auto window = open_vip_window();
+    const QString article = QStringLiteral(
+        "今天天气很好，我们一起去公园散步。公园里的花开得非常漂亮，很多人在湖边拍照。"
+        "傍晚的时候，我们在附近的小店吃了晚饭，然后慢慢走回家。");
+    control<QPlainTextEdit>(window.get(), "超级编辑框1")->setPlainText(article);
+    control<QComboBox>(window.get(), "组合框1")->setCurrentIndex(2);
+    press_rewrite(window.get());
+    QTRY_COMPARE_WITH_TIMEOUT(label_text(window.get(), "透明标签4"), QStringLiteral("转换成功"), kRewriteWaitMs);
+    QVERIFY(!control<QPlainTextEdit>(window.get(), "超级编辑框3")->toPlainText().isEmpty());
+    QVERIFY(window->grab().save(QStringLiteral(WORKSPACE_SCREENSHOT)));
+  }
+
+  void watchdogEndsTheProgramAfterSignInElsewhere() {
+    const testsupport::ReferenceService::SignedIn first = svc_->sign_in(testsupport::kVipUser, testsupport::kVipPassword);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("WS_ORIGIN"), QString::fromStdString(svc_->origin()));
+    env.insert(QStringLiteral("WS_COOKIES"), QString::fromStdString(first.cookies));
+    env.insert(QStringLiteral("WS_TOKEN"), QString::fromStdString(first.token));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--watchdog-child")});
+    QVERIFY(child.waitForStarted());
+
+    QByteArray output;
+    QTRY_VERIFY_WITH_TIMEOUT((output += child.readAllStandardOutput()).contains("READY\n"), 10000);
+    QTest::qWait(1200);  // several watchdog ticks on a valid session change nothing
+    output += child.readAllStandardOutput();
+    QCOMPARE(child.state(), QProcess::Running);
+    QVERIFY(!output.contains("BOX:"));
+
+    svc_->sign_in(testsupport::kVipUser, testsupport::kVipPassword);  // takes the session over
+    QVERIFY(child.waitForFinished(10000));
+    output += child.readAllStandardOutput();
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QCOMPARE(output.count("BOX:"), 1);
+    QVERIFY(output.contains(QStringLiteral("BOX:你的登录已到期，或已在其它地方登录\n").toUtf8()));
+  }
+};
+
+int main(int argc, char** argv) {
+  if (argc > 1 && qstrcmp(argv[1], "--watchdog-child") == 0) return run_watchdog_child(argc, argv);
+  QApplication app(argc, argv);
+  WorkspaceWindowTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "workspace_window_test.moc"
