@@ -139,7 +139,7 @@ std::u16string unescape(std::u16string_view text) {
 std::optional<std::u16string> evaluate_ascii_reply(std::string_view ascii) {
   const auto* s = reinterpret_cast<const unsigned char*>(ascii.data());
   const size_t n = ascii.size();
-  std::u16string out(n + 1, u'\0');  // CR LF gives three units for two bytes, all else shrinks
+  std::u16string out(n + n / 2 + 1, u'\0');  // CR LF gives three units for two bytes, all else shrinks
   char16_t* o = out.data();
   auto hex_at = [&](size_t at, size_t count) -> long {
     if (at + count > n) return -1;

@@ -61,6 +61,8 @@ TEST(DecodeUEscapes, DecodesWhatTheServiceSends) {
       {"escaped percent sign is decoded once only", "%5Cu0041", R"(\u0041)"},
       {"bare \\u without digits", R"(\u)", "%u"},
       {"leading CR dropped", "\rabc", "abc"},
+      {"line breaks, marks and apostrophes together", "a\r\na\r\nbb{$}c''", "a\r\na\r\nbb\r\nc''"},
+      {"only line breaks", "\r\n\r\n\r\n\r\n", "\r\n\r\n\r\n\r\n"},
       {"leading CR LF kept", "\r\nabc", "\r\nabc"},
   });
 }
