@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "updater/update_messages.h"
-#include "updater/update_signature.h"
+#include "updater/pipelined_digest.h"
 #include "web/web_request.h"
 
 namespace updater {
@@ -69,24 +69,26 @@ class Transfer {
   // Gathers bytes into full chunks; each full chunk is written and reported.
   bool take(const char* data, size_t size) {
     while (size > 0) {
-      const size_t room = chunk_.size() - filled_;
+      if (chunk_ == nullptr) chunk_ = digest_.slot_to_fill();
+      const size_t room = kDownloadChunkBytes - filled_;
       const size_t part = size < room ? size : room;
-      std::copy(data, data + part, chunk_.data() + filled_);
+      std::copy(data, data + part, chunk_ + filled_);
       filled_ += part;
       data += part;
       size -= part;
-      if (filled_ == chunk_.size() && !flush()) return false;
+      if (filled_ == kDownloadChunkBytes && !flush()) return false;
     }
     return true;
   }
 
-  // Writes the gathered chunk, feeds the digest and reports progress.
+  // Writes the gathered chunk, hands it to the digest and reports progress.
   bool flush() {
     if (filled_ == 0) return true;
-    if (std::fwrite(chunk_.data(), 1, filled_, file_.get()) != filled_) {
+    if (std::fwrite(chunk_, 1, filled_, file_.get()) != filled_) {
       return fail(DownloadStatus::WriteError);
     }
-    digest_.update(chunk_.data(), filled_);
+    digest_.publish(filled_);
+    chunk_ = nullptr;
     this_run_ += static_cast<long long>(filled_);
     filled_ = 0;
     if (progress_) {
@@ -124,12 +126,11 @@ class Transfer {
     // Resuming: keep what is there (create it when missing), hash it, append after it.
     file_.reset(std::fopen(path_.c_str(), "a+b"));
     if (!file_) return false;
-    std::array<char, 65536> buffer{};
     size_t got = 0;
     long long existing = 0;
     std::rewind(file_.get());
-    while ((got = std::fread(buffer.data(), 1, buffer.size(), file_.get())) > 0) {
-      digest_.update(buffer.data(), got);
+    while ((got = std::fread(digest_.slot_to_fill(), 1, kDownloadChunkBytes, file_.get())) > 0) {
+      digest_.publish(got);
       existing += static_cast<long long>(got);
     }
     if (std::ferror(file_.get()) || existing != offset_) return false;
@@ -142,9 +143,9 @@ class Transfer {
   const long long offset_;
   const bool resume_;
   std::unique_ptr<std::FILE, FileCloser> file_;
-  std::array<char, kDownloadChunkBytes> chunk_{};
+  PipelinedSha256 digest_{kDownloadChunkBytes};
+  char* chunk_ = nullptr;  // the ring slot being filled
   size_t filled_ = 0;
-  Sha256Stream digest_;
   bool began_ = false;
   DownloadStatus failure_ = DownloadStatus::Complete;
   long http_status_ = 0;

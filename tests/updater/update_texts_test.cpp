@@ -3,6 +3,7 @@
 
 #include "updater/current_version.h"
 #include "updater/manifest.h"
+#include "updater/pipelined_digest.h"
 #include "updater/progress_view.h"
 #include "updater/swap_script.h"
 #include "updater/update_decision.h"
@@ -124,6 +125,21 @@ TEST(UpdateSignature, VerifiesOnlyTheSignedVersionAndDigest) {
             SignatureCheck::Invalid);
   EXPECT_EQ(updater::check_update_signature("", *signature, "2.4", digest), SignatureCheck::Invalid);
   EXPECT_EQ(updater::check_update_signature(key->public_base64, "", "2.4", digest), SignatureCheck::Missing);
+}
+
+TEST(UpdateSignature, PipelinedDigestEqualsTheDigestOfTheWholeStream) {
+  // Far more chunks than ring slots, of uneven sizes, so the ring wraps many times.
+  std::string whole;
+  updater::PipelinedSha256 pipeline(4096);
+  for (int i = 0; i < 1000; ++i) {
+    const size_t size = 1 + (static_cast<size_t>(i) * 131) % pipeline.chunk_bytes();
+    char* slot = pipeline.slot_to_fill();
+    for (size_t j = 0; j < size; ++j) slot[j] = static_cast<char>(i + j);
+    whole.append(slot, size);
+    pipeline.publish(size);
+  }
+  EXPECT_EQ(pipeline.finish_hex(), updater::sha256_hex(whole));
+  EXPECT_EQ(updater::PipelinedSha256(16).finish_hex(), updater::sha256_hex(""));
 }
 
 TEST(UpdateSignature, DigestAndBase64MatchKnownValues) {

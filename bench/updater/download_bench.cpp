@@ -1,0 +1,131 @@
+// Downloads a large release file from the local update origin with download_to_file and
+// with the curl command-line tool, and prints both throughputs, their ratio and how far the
+// peak resident memory rose during our download.
+//   bench_updater [megabytes=200] [rounds=2]
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "reference_service.h"
+#include "updater/download.h"
+#include "updater/update_signature.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+long status_kilobytes(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::string wanted = std::string(field) + ":";
+  while (std::getline(status, line)) {
+    if (line.rfind(wanted, 0) == 0) return std::strtol(line.c_str() + wanted.size(), nullptr, 10);
+  }
+  return -1;
+}
+
+// Lets the peak resident size start again from the current one.
+void reset_peak_resident() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+void make_release(const fs::path& path, size_t megabytes) {
+  std::vector<char> block(1 << 20);
+  std::mt19937 generator(42);
+  for (char& c : block) c = static_cast<char>(generator() & 0xFF);
+  std::ofstream out(path, std::ios::binary);
+  for (size_t i = 0; i < megabytes; ++i) {
+    block[i % block.size()] ^= 0x5A;  // no two megabytes alike
+    out.write(block.data(), static_cast<std::streamsize>(block.size()));
+  }
+}
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double run_curl(const std::string& url, const fs::path& out) {
+  const auto start = Clock::now();
+  const pid_t child = fork();
+  if (child == 0) {
+    execlp("curl", "curl", "-s", "-f", "-o", out.c_str(), url.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  const double seconds = seconds_since(start);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "curl failed (status %d)\n", status);
+    std::exit(1);
+  }
+  return seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 200;
+  const int rounds = argc > 2 ? std::atoi(argv[2]) : 2;
+  const fs::path root = fs::temp_directory_path() / ("bench-updater-" + std::to_string(getpid()));
+  fs::create_directories(root / "release");
+  const fs::path release = root / "release" / "program.bin";
+  make_release(release, megabytes);
+  const double bytes = static_cast<double>(fs::file_size(release));
+
+  testsupport::ReferenceServiceOptions options;
+  options.release_dir = (root / "release").string();
+  options.manifest_version = "2.4";
+  testsupport::ReferenceService service(options);
+  const std::string url = service.update_origin() + "/release/program.bin";
+
+  double best_ours = 1e9;
+  double best_curl = 1e9;
+  long peak_growth_kb = 0;
+  long progress_calls = 0;
+  for (int round = 0; round < rounds; ++round) {
+    const long idle_kb = status_kilobytes("VmRSS");
+    reset_peak_resident();
+    progress_calls = 0;
+    const auto start = Clock::now();
+    const auto result = updater::download_to_file(url, (root / "ours.bin").string(),
+                                                  [&](const updater::DownloadProgress&) { ++progress_calls; });
+    const double ours = seconds_since(start);
+    if (!result.ok()) {
+      std::fprintf(stderr, "download failed: status %d\n", static_cast<int>(result.status));
+      return 1;
+    }
+    peak_growth_kb = std::max(peak_growth_kb, status_kilobytes("VmHWM") - idle_kb);
+    best_ours = std::min(best_ours, ours);
+    best_curl = std::min(best_curl, run_curl(url, root / "curl.bin"));
+    fs::remove(root / "ours.bin");
+    fs::remove(root / "curl.bin");
+  }
+  // What the streaming SHA-256 alone costs over the same number of bytes, in 10240-byte pieces.
+  std::vector<char> piece(updater::kDownloadChunkBytes, 'x');
+  const auto hash_start = Clock::now();
+  updater::Sha256Stream digest;
+  for (double hashed = 0; hashed < bytes; hashed += static_cast<double>(piece.size())) {
+    digest.update(piece.data(), piece.size());
+  }
+  digest.finish_hex();
+  const double hash_seconds = seconds_since(hash_start);
+  fs::remove_all(root);
+
+  const double ours_mb_s = bytes / 1048576.0 / best_ours;
+  const double curl_mb_s = bytes / 1048576.0 / best_curl;
+  std::printf("file: %.0f MB, best of %d rounds\n", bytes / 1048576.0, rounds);
+  std::printf("download_to_file: %.1f MB/s (%.2f s, %ld progress calls)\n", ours_mb_s, best_ours, progress_calls);
+  std::printf("curl tool:        %.1f MB/s (%.2f s)\n", curl_mb_s, best_curl);
+  std::printf("SHA-256 alone:    %.1f MB/s (%.2f s of the download's work)\n", bytes / 1048576.0 / hash_seconds,
+              hash_seconds);
+  std::printf("ratio ours/curl:  %.2f (goal >= 0.90)\n", ours_mb_s / curl_mb_s);
+  std::printf("peak resident growth during download: %.1f MB (goal < 10 MB)\n", peak_growth_kb / 1024.0);
+  return 0;
+}
