@@ -1,0 +1,176 @@
+// How the main window behaves around a rewrite, measured against a private reference service
+// on the offscreen platform. Prints:
+//  - the largest gap between ticks of a 10 ms UI-thread timer while the rewrite reply is
+//    stalled 5 s by the service (goal: under 50 ms);
+//  - the resident memory of the process with the window open (goal: under 80 MB);
+//  - press-to-result time minus the raw exchange time of the same request sent directly
+//    through web_request (goal: under 5 ms), as medians over several runs.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/gui/application.h"
+#include "shell/gui/message_box.h"
+#include "shell/session_state.h"
+#include "support/reference_service.h"
+#include "web/codecs.h"
+#include "web/service_api.h"
+#include "web/web_request.h"
+#include "workspace/gui/workspace_window.h"
+#include "workspace/rewrite.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kRuns = 25;
+constexpr int kStallSeconds = 5;
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+long resident_kib() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+template <typename T>
+T* control(QWidget* window, const char* name) {
+  return window->findChild<T*>(QString::fromUtf8(name));
+}
+
+// Runs the event loop until the status label shows a finished pass.
+void wait_for_pass_end(QWidget* window) {
+  const QString done = QStringLiteral("转换成功"), failed = QStringLiteral("转换失败");
+  QLabel* status = control<QLabel>(window, "透明标签4");
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (status->text() == done || status->text() == failed) loop.quit();
+  });
+  poll.start(1);
+  loop.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  QApplication app(argc, argv);
+  shell::apply_application_look();
+  shell::set_box_script([](const shell::BoxRequest& request) {
+    std::fprintf(stderr, "message: %s\n", web::gbk_to_utf8(request.text).c_str());
+    return shell::BoxAnswer::Ok;
+  });
+
+  auto service = std::make_unique<testsupport::ReferenceService>();
+  testsupport::ReferenceService& svc = *service;
+  web::service::override_origin_for_testing(svc.origin());
+  const auto signed_in = svc.sign_in(testsupport::kVipUser, testsupport::kVipPassword);
+  shell::session().cookies.assign(signed_in.cookies);
+  shell::session().csrf_token = signed_in.token;
+  shell::session().vip_expiry = testsupport::kVipExpiry;
+  shell::session().is_vip.store(1);
+
+  auto* window = new workspace::WorkspaceWindow;
+  window->set_user_name(testsupport::kVipUser);
+  window->show();
+  QElapsedTimer settle;
+  settle.start();
+  while (settle.elapsed() < 500) QApplication::processEvents(QEventLoop::AllEvents, 50);
+
+  const std::string article = web::gbk(
+      "今天天气很好，我们一起去公园散步。公园里的花开得非常漂亮，很多人在湖边拍照。"
+      "傍晚的时候，我们在附近的小店吃了晚饭，然后慢慢走回家。");
+  auto* article_box = control<QPlainTextEdit>(window, "超级编辑框1");
+  auto* after_box = control<QPlainTextEdit>(window, "超级编辑框3");
+  auto* button = control<QAbstractButton>(window, "按钮1");
+  article_box->setPlainText(QString::fromStdU16String(web::multibyte_to_wide(article, web::kCodePageGbk)));
+  control<QComboBox>(window, "组合框1")->setCurrentIndex(2);
+
+  // Raw exchange: the same request sent directly, no window involved.
+  std::vector<double> direct;
+  for (int i = 0; i < kRuns; ++i) {
+    web::WebRequestOptions options;
+    options.method = 1;
+    options.body = workspace::rewrite_body(article, 2);
+    options.cookie_string = &shell::session().cookies;
+    const auto start = Clock::now();
+    const std::string body = web::web_request(web::service::url(web::service::kRewriteVip.path), options);
+    direct.push_back(ms_since(start));
+    if (body.empty()) std::fprintf(stderr, "direct request got no reply\n");
+  }
+
+  // Press to result shown: the moment the after box receives the reworded text.
+  std::vector<double> pressed;
+  Clock::time_point press_time;
+  double shown_after = -1;
+  QObject::connect(after_box, &QPlainTextEdit::textChanged, [&] {
+    if (!after_box->toPlainText().isEmpty()) shown_after = ms_since(press_time);
+  });
+  for (int i = 0; i < kRuns; ++i) {
+    shown_after = -1;
+    press_time = Clock::now();
+    button->click();
+    wait_for_pass_end(window);
+    if (shown_after >= 0) pressed.push_back(shown_after);
+  }
+
+  const long rss_kib = resident_kib();
+
+  // A reply stalled by the service: the UI thread must keep ticking.
+  svc.set_fault(web::service::kRewriteVip.path, "stall", kStallSeconds);
+  double largest_gap = 0;
+  long ticks = 0;
+  auto last_tick = Clock::now();
+  QTimer ticker;
+  ticker.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    largest_gap = std::max(largest_gap, ms_since(last_tick));
+    last_tick = Clock::now();
+    ++ticks;
+  });
+  const auto stall_start = Clock::now();
+  last_tick = Clock::now();
+  ticker.start(10);
+  button->click();
+  wait_for_pass_end(window);
+  ticker.stop();
+  const double stalled_ms = ms_since(stall_start);
+
+  std::printf("rewrite responsiveness (%d runs, medians)\n", kRuns);
+  std::printf("  stalled reply:         %.0f ms pass, %ld ticks of a 10 ms timer, largest gap %.1f ms (goal < 50 ms)\n",
+              stalled_ms, ticks, largest_gap);
+  std::printf("  resident memory:       %.1f MB with the window open (goal < 80 MB)\n", rss_kib / 1024.0);
+  if (pressed.empty()) {
+    std::printf("  press to result:       no result was shown\n");
+    service.reset();
+    std::_Exit(1);
+  }
+  const double overhead = median(pressed) - median(direct);
+  std::printf("  press to result:       %.2f ms; direct exchange %.2f ms; overhead %.2f ms (goal < 5 ms)\n",
+              median(pressed), median(direct), overhead);
+  std::fflush(stdout);
+  service.reset();
+  std::_Exit(0);  // no static destructors racing the HTTP library's pooled connections
+}
