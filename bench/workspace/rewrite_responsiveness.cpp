@@ -108,8 +108,15 @@ int main(int argc, char** argv) {
   article_box->setPlainText(QString::fromStdU16String(web::multibyte_to_wide(article, web::kCodePageGbk)));
   control<QComboBox>(window, "组合框1")->setCurrentIndex(2);
 
-  // Raw exchange: the same request sent directly, no window involved.
-  std::vector<double> direct;
+  // Press to result shown (the moment the after box receives the reworded text), each run
+  // paired with the raw exchange of the same request sent directly, no window involved, so
+  // both see the same service and connection state.
+  std::vector<double> direct, pressed;
+  Clock::time_point press_time;
+  double shown_after = -1;
+  QObject::connect(after_box, &QPlainTextEdit::textChanged, [&] {
+    if (!after_box->toPlainText().isEmpty()) shown_after = ms_since(press_time);
+  });
   for (int i = 0; i < kRuns; ++i) {
     web::WebRequestOptions options;
     options.method = 1;
@@ -119,16 +126,7 @@ int main(int argc, char** argv) {
     const std::string body = web::web_request(web::service::url(web::service::kRewriteVip.path), options);
     direct.push_back(ms_since(start));
     if (body.empty()) std::fprintf(stderr, "direct request got no reply\n");
-  }
 
-  // Press to result shown: the moment the after box receives the reworded text.
-  std::vector<double> pressed;
-  Clock::time_point press_time;
-  double shown_after = -1;
-  QObject::connect(after_box, &QPlainTextEdit::textChanged, [&] {
-    if (!after_box->toPlainText().isEmpty()) shown_after = ms_since(press_time);
-  });
-  for (int i = 0; i < kRuns; ++i) {
     shown_after = -1;
     press_time = Clock::now();
     button->click();
@@ -168,8 +166,10 @@ int main(int argc, char** argv) {
     std::_Exit(1);
   }
   const double overhead = median(pressed) - median(direct);
-  std::printf("  press to result:       %.2f ms; direct exchange %.2f ms; overhead %.2f ms (goal < 5 ms)\n",
-              median(pressed), median(direct), overhead);
+  std::printf("  press to result:       %.2f ms (fastest %.2f); direct exchange %.2f ms (fastest %.2f)\n",
+              median(pressed), *std::min_element(pressed.begin(), pressed.end()), median(direct),
+              *std::min_element(direct.begin(), direct.end()));
+  std::printf("  window overhead:       %.2f ms (goal < 5 ms)\n", overhead);
   std::fflush(stdout);
   service.reset();
   std::_Exit(0);  // no static destructors racing the HTTP library's pooled connections
