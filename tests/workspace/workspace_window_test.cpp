@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -102,6 +103,38 @@ int run_watchdog_child(int argc, char** argv) {
   std::fflush(stdout);
   QApplication::exec();
   return 3;
+}
+
+// The closing child: the whole program around a window whose rewrite is stuck in a stalled
+// request when Esc closes the window. The process must end at once with exit code 0.
+int run_closing_child(int argc, char** argv) {
+  web::service::override_origin_for_testing(qEnvironmentVariable("WS_ORIGIN").toStdString());
+  shell::session().cookies.assign(qEnvironmentVariable("WS_COOKIES").toStdString());
+  shell::session().csrf_token = qEnvironmentVariable("WS_TOKEN").toStdString();
+  shell::session().is_vip.store(1);
+  return shell::run_application(argc, argv, [] {
+    auto* window = new WorkspaceWindow;
+    window->show();
+    control<QPlainTextEdit>(window, "超级编辑框1")->setPlainText(QStringLiteral("卡住的请求"));
+    QTest::mouseClick(control<QPushButton>(window, "按钮1"), Qt::LeftButton);
+    std::printf("PRESSED\n");
+    std::fflush(stdout);
+    QTimer::singleShot(500, window, [window] {
+      QTest::keyClick(control<QPlainTextEdit>(window, "超级编辑框1"), Qt::Key_Escape);
+    });
+  });
+}
+
+QProcess* start_child(QProcess& child, const char* mode, const std::string& origin,
+                      const testsupport::ReferenceService::SignedIn& signed_in) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("WS_ORIGIN"), QString::fromStdString(origin));
+  env.insert(QStringLiteral("WS_COOKIES"), QString::fromStdString(signed_in.cookies));
+  env.insert(QStringLiteral("WS_TOKEN"), QString::fromStdString(signed_in.token));
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  child.setProcessEnvironment(env);
+  child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(mode)});
+  return &child;
 }
 
 }  // namespace
@@ -381,14 +414,7 @@ class WorkspaceWindowTest : public QObject {
   void watchdogEndsTheProgramAfterSignInElsewhere() {
     const testsupport::ReferenceService::SignedIn first = svc_->sign_in(testsupport::kVipUser, testsupport::kVipPassword);
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("WS_ORIGIN"), QString::fromStdString(svc_->origin()));
-    env.insert(QStringLiteral("WS_COOKIES"), QString::fromStdString(first.cookies));
-    env.insert(QStringLiteral("WS_TOKEN"), QString::fromStdString(first.token));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::SeparateChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--watchdog-child")});
+    start_child(child, "--watchdog-child", svc_->origin(), first);
     QVERIFY(child.waitForStarted());
 
     QByteArray output;
@@ -406,10 +432,27 @@ class WorkspaceWindowTest : public QObject {
     QCOMPARE(output.count("BOX:"), 1);
     QVERIFY(output.contains(QStringLiteral("BOX:你的登录已到期，或已在其它地方登录\n").toUtf8()));
   }
+
+  void closingTheLastWindowEndsTheProgramWhileARewriteIsStuck() {
+    const auto signed_in = svc_->sign_in(testsupport::kVipUser, testsupport::kVipPassword);
+    svc_->set_fault(web::service::kRewriteVip.path, "stall", 8);
+    QProcess child;
+    QElapsedTimer clock;
+    clock.start();
+    start_child(child, "--closing-child", svc_->origin(), signed_in);
+    QVERIFY(child.waitForStarted());
+    QVERIFY(child.waitForFinished(6000));  // well before the stalled reply comes
+    QVERIFY2(clock.elapsed() < 6000, "the program waited for the stalled request");
+    QCOMPARE(child.readAllStandardOutput(), QByteArray("PRESSED\n"));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    svc_->clear_faults();
+  }
 };
 
 int main(int argc, char** argv) {
   if (argc > 1 && qstrcmp(argv[1], "--watchdog-child") == 0) return run_watchdog_child(argc, argv);
+  if (argc > 1 && qstrcmp(argv[1], "--closing-child") == 0) return run_closing_child(argc, argv);
   QApplication app(argc, argv);
   WorkspaceWindowTest test;
   return QTest::qExec(&test, argc, argv);
