@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
@@ -197,6 +198,8 @@ class WorkspaceWindowTest : public QObject {
     QVERIFY(window->windowFlags() & Qt::FramelessWindowHint);
     QVERIFY(window->isWindow());
     QVERIFY(window->windowTitle().isEmpty());
+    const QPoint off_centre = window->geometry().center() - window->screen()->availableGeometry().center();
+    QVERIFY2(off_centre.manhattanLength() <= 2, "the window is not centred");
 
     const struct {
       const char* name;
@@ -388,6 +391,18 @@ class WorkspaceWindowTest : public QObject {
     QCOMPARE(browser_.urls, (QList<QUrl>{home, home}));
     QVERIFY(window->isVisible());
     QCOMPARE(window->pos(), where);
+  }
+
+  void backgroundDragMovesTheWindowAndTheBarMinimisesIt() {
+    auto window = open_vip_window();
+    const QPoint start = window->pos();
+    QTest::mousePress(window.get(), Qt::LeftButton, {}, QPoint(600, 60));
+    QTest::mouseMove(window.get(), QPoint(640, 90));
+    QTest::mouseRelease(window.get(), Qt::LeftButton, {}, QPoint(640, 90));
+    QCOMPARE(window->pos(), start + QPoint(40, 30));
+
+    QTest::mouseClick(control<QAbstractButton>(window.get(), "图形按钮2"), Qt::LeftButton);
+    QTRY_VERIFY(window->isMinimized());
   }
 
   void escapeClosesTheWindowEvenFromTheArticle() {
