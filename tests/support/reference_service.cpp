@@ -61,7 +61,21 @@ ReferenceServiceOptions ReferenceService::fixed_ports(ReferenceServiceOptions op
 
 ReferenceService::ReferenceService() : ReferenceService(ReferenceServiceOptions{}) {}
 
-ReferenceService::ReferenceService(ReferenceServiceOptions options) { start(options); }
+ReferenceService::ReferenceService(ReferenceServiceOptions options) {
+  // A fixed port may still be held by an instance of another test that is ending; wait a
+  // little for it rather than fail at once.
+  bool fixed = options.https_port != 0 || options.http_port != 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(fixed ? 30 : 0);
+  for (;;) {
+    try {
+      start(options);
+      return;
+    } catch (const std::runtime_error&) {
+      if (std::chrono::steady_clock::now() >= deadline) throw;
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+  }
+}
 
 ReferenceService::~ReferenceService() { stop(); }
 

@@ -39,7 +39,9 @@ class ReferenceService {
   ReferenceService& operator=(const ReferenceService&) = delete;
 
   // `options` with the ports of the build-time origins (https://127.0.0.1:18443 and
-  // http://127.0.0.1:18080 in a test build), for tests of the real program binary.
+  // http://127.0.0.1:18080 in a test build), for tests of the real program binary. Only one
+  // instance can hold them: give such tests the ctest property RESOURCE_LOCK
+  // reference_service_fixed_ports. Starting waits up to 30 s for the ports to come free.
   static ReferenceServiceOptions fixed_ports(ReferenceServiceOptions options = {});
 
   std::string origin() const;         // "https://127.0.0.1:<https port>"

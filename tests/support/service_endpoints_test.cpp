@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 namespace testsupport {
 namespace {
@@ -215,6 +218,34 @@ TEST_F(ServiceEndpoints, RegistrationStoresTheDigestOfTheGbkPasswordAndRefusesBa
   std::string body = "username=" + percent_encode("新用户") + "&password=" + md5_hex(gbk_password) +
                      "&vercode=" + svc.captcha_code(cookies) + "&savedate=0";
   EXPECT_EQ(call("POST", "/zb_users/plugin/tavro_us/cmd.php?act=verify", body, cookies).body.rfind("{\"code\":0,", 0), 0u);
+}
+
+}  // namespace
+}  // namespace testsupport
+
+namespace testsupport {
+namespace {
+
+TEST(ServiceDataDir, AccountsSurviveARestartAndABadFileStopsTheStart) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("refsvc-data-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  ReferenceServiceOptions options;
+  options.extra_args = {"--data-dir", dir.string()};
+  {
+    ReferenceService first(options);
+    first.set_points(kDemoUser, 7);
+  }
+  ASSERT_TRUE(fs::exists(dir / "accounts.json"));
+  {
+    ReferenceService second(options);
+    EXPECT_EQ(second.points(kDemoUser), 7);
+    EXPECT_EQ(second.points(kVipUser), 100000);
+    second.sign_in(kVipUser, kVipPassword);
+  }
+  std::ofstream(dir / "accounts.json", std::ios::trunc) << "{\"accounts\": [";
+  EXPECT_THROW(ReferenceService broken(options), std::runtime_error);
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -161,3 +161,19 @@ TEST_F(ServiceSignIn, SecondSignInOfTheSameAccountEndsTheFirstSession) {
 
 }  // namespace
 }  // namespace testsupport
+
+namespace testsupport {
+namespace {
+
+TEST(ServiceFixedPorts, StartsOnTheBuildTimeOriginPorts) {
+  ReferenceService svc(ReferenceService::fixed_ports());
+  EXPECT_EQ(svc.https_port(), ReferenceService::fixed_ports().https_port);
+  EXPECT_EQ(svc.http_port(), ReferenceService::fixed_ports().http_port);
+  EXPECT_NE(svc.https_port(), 0);
+  FetchRequest r;
+  r.url = svc.origin() + "/Ucenter";
+  EXPECT_EQ(fetch(r).status, 200);
+}
+
+}  // namespace
+}  // namespace testsupport

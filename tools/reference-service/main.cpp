@@ -1,5 +1,6 @@
 // The local reference service: the rewriting service over HTTPS and the update origin over
 // plain HTTP, both on loopback, so the real client can be run and tested end to end.
+#include "account_store.h"
 #include "manifest.h"
 #include "options.h"
 #include "routes.h"
@@ -75,6 +76,23 @@ int main(int argc, char** argv) {
   auto ctx = std::make_unique<ServiceContext>();
   ctx->test_mode = options->test_mode;
   ctx->release_dir = options->release_dir;
+  if (!options->data_dir.empty()) {
+    std::filesystem::path file = options->data_dir / "accounts.json";
+    try {
+      std::filesystem::create_directories(options->data_dir);
+      if (std::filesystem::exists(file)) ctx->state.replace_accounts(load_accounts(file));
+    } catch (const std::exception& e) {
+      std::cerr << "reference-service: " << e.what() << "\n";
+      return 1;
+    }
+    ctx->state.on_accounts_changed([file](const std::vector<Account>& accounts) {
+      try {
+        save_accounts(file, accounts);
+      } catch (const std::exception& e) {
+        std::cerr << "reference-service: " << e.what() << "\n";
+      }
+    });
+  }
 
   httplib::SSLServer https(options->cert.c_str(), options->key.c_str());
   if (!https.is_valid()) {

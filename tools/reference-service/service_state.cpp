@@ -103,6 +103,7 @@ RegisterResult ServiceState::register_account(const std::string& sid, const std:
   a.email = email;
   a.points = 20;
   accounts_.emplace(user, a);
+  accounts_changed_locked();
   return RegisterResult::kOk;
 }
 
@@ -131,6 +132,7 @@ ChargeResult ServiceState::charge(const std::string& sid, long cost, long& point
   if (acc.points < cost) return ChargeResult::kTooFewPoints;
   acc.points -= cost;
   points_left = acc.points;
+  accounts_changed_locked();
   return ChargeResult::kOk;
 }
 
@@ -145,6 +147,7 @@ CheckInResult ServiceState::check_in(const std::string& sid, long reward, long& 
   acc.last_checkin_day = today;
   acc.points += reward;
   points_now = acc.points;
+  accounts_changed_locked();
   return CheckInResult::kOk;
 }
 
@@ -153,6 +156,7 @@ bool ServiceState::set_points(const std::string& user, long points) {
   auto acc = accounts_.find(user);
   if (acc == accounts_.end()) return false;
   acc->second.points = points;
+  accounts_changed_locked();
   return true;
 }
 
@@ -161,6 +165,7 @@ bool ServiceState::reset_checkin(const std::string& user) {
   auto acc = accounts_.find(user);
   if (acc == accounts_.end()) return false;
   acc->second.last_checkin_day.clear();
+  accounts_changed_locked();
   return true;
 }
 
@@ -169,6 +174,24 @@ std::optional<Account> ServiceState::account(const std::string& user) {
   auto acc = accounts_.find(user);
   if (acc == accounts_.end()) return std::nullopt;
   return acc->second;
+}
+
+void ServiceState::replace_accounts(const std::vector<Account>& accounts) {
+  std::lock_guard lock(mutex_);
+  accounts_.clear();
+  for (const Account& a : accounts) accounts_.emplace(a.name, a);
+}
+
+void ServiceState::on_accounts_changed(std::function<void(const std::vector<Account>&)> listener) {
+  std::lock_guard lock(mutex_);
+  listener_ = std::move(listener);
+}
+
+void ServiceState::accounts_changed_locked() {
+  if (!listener_) return;
+  std::vector<Account> all;
+  for (const auto& [name, account] : accounts_) all.push_back(account);
+  listener_(all);
 }
 
 }  // namespace refsvc

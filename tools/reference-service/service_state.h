@@ -1,10 +1,12 @@
 // Accounts and sessions of the reference service, shared by all request threads.
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace refsvc {
 
@@ -57,7 +59,15 @@ class ServiceState {
   bool reset_checkin(const std::string& user);
   std::optional<Account> account(const std::string& user);
 
+  // Takes the accounts of a saved file in place of the seeded ones.
+  void replace_accounts(const std::vector<Account>& accounts);
+  // Called with every account, under the state's lock, after any account changed.
+  void on_accounts_changed(std::function<void(const std::vector<Account>&)> listener);
+
  private:
+  void accounts_changed_locked();
+
+  std::function<void(const std::vector<Account>&)> listener_;
   std::mutex mutex_;
   std::unordered_map<std::string, Account> accounts_;
   std::unordered_map<std::string, Session> sessions_;
