@@ -1,15 +1,42 @@
 #include "account/captcha_request.h"
 
+#include <future>
+#include <mutex>
+#include <optional>
+
+#include "shell/session_state.h"
 #include "web/service_api.h"
 #include "web/web_request.h"
 
 namespace account {
+namespace {
+
+std::mutex prefetch_mutex;
+std::optional<std::future<std::string>> prefetched;
+
+}  // namespace
 
 std::string fetch_captcha(shell::SharedCookieString& cookies) {
   web::WebRequestOptions options;
   options.method = 0;
   options.cookie_string = &cookies;
   return web::web_request(web::service::url(web::service::kCaptcha.path), options);
+}
+
+void prefetch_login_captcha() {
+  std::lock_guard lock(prefetch_mutex);
+  if (prefetched) return;
+  prefetched = std::async(std::launch::async, [] { return fetch_captcha(shell::session().cookies); });
+}
+
+std::string login_captcha() {
+  std::optional<std::future<std::string>> pending;
+  {
+    std::lock_guard lock(prefetch_mutex);
+    pending.swap(prefetched);
+  }
+  if (pending) return pending->get();
+  return fetch_captcha(shell::session().cookies);
 }
 
 }  // namespace account

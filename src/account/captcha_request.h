@@ -12,4 +12,11 @@ namespace account {
 // (empty when the request failed).
 std::string fetch_captcha(shell::SharedCookieString& cookies);
 
+// Starts fetching the login captcha (with the session's cookie string) on a worker thread,
+// so that the request overlaps the start-up of the windowing system.
+void prefetch_login_captcha();
+// The login captcha: the prefetched one when a prefetch was started (waiting for it), else
+// a fresh fetch. Either way exactly one request per call.
+std::string login_captcha();
+
 }  // namespace account

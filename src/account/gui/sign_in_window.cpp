@@ -1,8 +1,5 @@
 #include "account/gui/sign_in_window.h"
 
-#include <time.h>
-#include <unistd.h>
-
 #include <QCheckBox>
 #include <QEvent>
 #include <QGuiApplication>
@@ -11,13 +8,12 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "account/captcha_request.h"
@@ -25,6 +21,7 @@
 #include "account/gui/credential_store.h"
 #include "account/gui/hint_text.h"
 #include "account/gui/picture_button.h"
+#include "account/process_age.h"
 #include "account/registration.h"
 #include "account/sign_in_flow.h"
 #include "shell/gui/application.h"
@@ -49,32 +46,30 @@ const QString kLoginTabUnselected = QStringLiteral(":/assets/signin_tab_login_un
 const QString kRegisterTabSelected = QStringLiteral(":/assets/signin_tab_register_selected.png");
 const QString kRegisterTabUnselected = QStringLiteral(":/assets/signin_tab_register_unselected.png");
 
-// Milliseconds since this process started, from the kernel's record of its start.
-double process_age_ms() {
-  std::ifstream stat_file("/proc/self/stat");
-  std::string all((std::istreambuf_iterator<char>(stat_file)), {});
-  std::size_t close = all.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream fields(all.substr(close + 2));
-  std::string field;
-  // Field 22 (start time in clock ticks after boot) is the 20th after the command name.
-  for (int i = 0; i < 20 && fields >> field; ++i) {
+// Password boxes mask with "*". A style rather than a style sheet: style sheets cost
+// start-up time for every box they touch.
+class StarPasswordStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* data) const override {
+    if (hint == QStyle::SH_LineEdit_PasswordCharacter) return '*';
+    return QProxyStyle::styleHint(hint, option, widget, data);
   }
-  const double start_ms = std::strtod(field.c_str(), nullptr) * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
-  timespec now{};
-  ::clock_gettime(CLOCK_BOOTTIME, &now);
-  return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6 - start_ms;
-}
+};
 
-QLineEdit* make_edit(QWidget* page, const char* name, QRect place, bool masked) {
+QLineEdit* make_edit(QWidget* page, const char* name, QRect place, QStyle* password_style) {
   auto* edit = new QLineEdit(page);
   edit->setObjectName(QString::fromUtf8(name));
   edit->setGeometry(place);
   // The field frames are drawn by the page artwork: the box itself has no frame or fill.
   edit->setFrame(false);
-  edit->setStyleSheet(QStringLiteral(
-      "QLineEdit { background: transparent; border: none; padding: 0px; lineedit-password-character: 42; }"));
-  if (masked) edit->setEchoMode(QLineEdit::Password);
+  QPalette palette = edit->palette();
+  palette.setColor(QPalette::Base, Qt::transparent);
+  edit->setPalette(palette);
+  if (password_style != nullptr) {
+    edit->setStyle(password_style);
+    edit->setEchoMode(QLineEdit::Password);
+  }
   return edit;
 }
 
@@ -108,6 +103,8 @@ QCheckBox* make_check_box(QWidget* page, const char* name, QRect place, const ch
 SignInWindow::SignInWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
   setObjectName(QStringLiteral("SignInWindow"));
   setFixedSize(300, 469);
+  password_style_ = new StarPasswordStyle;
+  password_style_->setParent(this);
 
   background_ = make_picture_box(this, "图片框2", {0, 0, 300, 472}, QStringLiteral(":/assets/signin_background.png"));
   close_button_ = new PictureButton(QStringLiteral(":/assets/signin_close.png"), QStringLiteral("×"), this);
@@ -138,9 +135,9 @@ SignInWindow::SignInWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::F
 
 void SignInWindow::build_login_page(QWidget* page) {
   login_background_ = make_picture_box(page, "图片框3", {0, 0, 274, 293}, QStringLiteral(":/assets/signin_login_page.png"));
-  user_edit_ = make_edit(page, "编辑框1", {41, 55, 192, 24}, false);
-  password_edit_ = make_edit(page, "编辑框2", {41, 104, 192, 24}, true);
-  code_edit_ = make_edit(page, "编辑框3", {41, 160, 87, 24}, false);
+  user_edit_ = make_edit(page, "编辑框1", {41, 55, 192, 24}, nullptr);
+  password_edit_ = make_edit(page, "编辑框2", {41, 104, 192, 24}, password_style_);
+  code_edit_ = make_edit(page, "编辑框3", {41, 160, 87, 24}, nullptr);
   // Enter starts the sign-in in the code box only.
   connect(code_edit_, &QLineEdit::returnPressed, this, &SignInWindow::sign_in);
   login_captcha_ = make_picture_box(page, "图片框1", {160, 152, 96, 32}, {});
@@ -159,10 +156,10 @@ void SignInWindow::build_login_page(QWidget* page) {
 void SignInWindow::build_register_page(QWidget* page) {
   register_background_ =
       make_picture_box(page, "图片框4", {0, 0, 274, 293}, QStringLiteral(":/assets/signin_register_page.png"));
-  new_account_edit_ = make_edit(page, "编辑框4", {50, 50, 190, 28}, false);
-  new_password_edit_ = make_edit(page, "编辑框5", {49, 94, 190, 28}, true);
-  email_edit_ = make_edit(page, "编辑框6", {48, 138, 190, 28}, false);
-  register_code_edit_ = make_edit(page, "编辑框7", {48, 178, 98, 28}, false);
+  new_account_edit_ = make_edit(page, "编辑框4", {50, 50, 190, 28}, nullptr);
+  new_password_edit_ = make_edit(page, "编辑框5", {49, 94, 190, 28}, password_style_);
+  email_edit_ = make_edit(page, "编辑框6", {48, 138, 190, 28}, nullptr);
+  register_code_edit_ = make_edit(page, "编辑框7", {48, 178, 98, 28}, nullptr);
   register_captcha_ = make_picture_box(page, "图片框5", {155, 180, 96, 32}, {});
   register_captcha_->setCursor(Qt::PointingHandCursor);
   register_captcha_->installEventFilter(this);
@@ -178,13 +175,16 @@ void SignInWindow::set_update_check_for_testing(std::function<updater::UpdateChe
 }
 
 void SignInWindow::open() {
-  load_captcha(login_captcha_, shell::session().cookies);
+  opening_started_ms_ = process_age_ms();
+  show_captcha(login_captcha_, login_captcha());
+  captcha_loaded_ms_ = process_age_ms();
   attach_hint_text(this, user_edit_, web::gbk("请输入账号"));
   attach_hint_text(this, password_edit_, web::gbk("请输入密码"));
   attach_hint_text(this, code_edit_, web::gbk("请输入验证码"));
 
   const auto& check = update_check_override();
   const updater::UpdateCheckOutcome outcome = check ? check() : updater::run_update_check();
+  update_checked_ms_ = process_age_ms();
   if (outcome == updater::UpdateCheckOutcome::ShowSignIn) {
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
       move(screen->availableGeometry().center() - rect().center());
@@ -197,7 +197,10 @@ void SignInWindow::open() {
 }
 
 void SignInWindow::load_captcha(QLabel* box, shell::SharedCookieString& cookies) {
-  const std::string bytes = fetch_captcha(cookies);
+  show_captcha(box, fetch_captcha(cookies));
+}
+
+void SignInWindow::show_captcha(QLabel* box, const std::string& bytes) {
   // The picture exactly as sent; bytes that are no picture leave the box empty.
   const QImage picture =
       QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()));
@@ -355,7 +358,12 @@ void SignInWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!first_show_reported_ && std::getenv("REWRITE_REPORT_FIRST_SHOW") != nullptr) {
     first_show_reported_ = true;
-    std::fprintf(stderr, "sign-in window first shown after %.1f ms\n", process_age_ms());
+    const double shown_ms = process_age_ms();
+    std::fprintf(stderr,
+                 "sign-in window first shown after %.1f ms (opening began at %.1f ms; login captcha %.1f ms; "
+                 "update check %.1f ms)\n",
+                 shown_ms, opening_started_ms_, captcha_loaded_ms_ - opening_started_ms_,
+                 update_checked_ms_ - captcha_loaded_ms_);
   }
 }
 

@@ -17,6 +17,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QStackedWidget;
+class QStyle;
 
 namespace account {
 
@@ -55,12 +56,14 @@ class SignInWindow : public QWidget {
   void build_login_page(QWidget* page);
   void build_register_page(QWidget* page);
   void load_captcha(QLabel* box, shell::SharedCookieString& cookies);
+  void show_captcha(QLabel* box, const std::string& bytes);
   void fill_remembered_account();
   void remember_account(const std::string& user_name, const std::string& password);
   void remember_account_clicked();
   void remember_password_clicked();
   void close_later();
 
+  QStyle* password_style_ = nullptr;          // masks the password boxes with "*"
   QLabel* background_ = nullptr;              // 图片框2
   PictureButton* close_button_ = nullptr;     // 图形按钮12
   PictureButton* login_tab_ = nullptr;        // 图形按钮1
@@ -82,7 +85,11 @@ class SignInWindow : public QWidget {
   QLabel* register_captcha_ = nullptr;        // 图片框5
   PictureButton* register_button_ = nullptr;  // 图形按钮4
 
+  // Start-up figures (process age in ms), printed at the first show when asked for.
   bool first_show_reported_ = false;
+  double opening_started_ms_ = 0;
+  double captcha_loaded_ms_ = 0;
+  double update_checked_ms_ = 0;
 };
 
 // The registration worker: reads the register page through the UI thread, sends the form,
