@@ -2,11 +2,13 @@
 // requests made by a bare libcurl loop on one reused handle (the floor). Prints requests per
 // second for both, their ratio, and how many TCP connections the service accepted.
 #include <curl/curl.h>
+#include <httplib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "build_constants.h"
@@ -17,7 +19,7 @@
 namespace {
 
 constexpr int kRequests = 200;
-constexpr int kRounds = 5;
+constexpr int kRounds = 9;
 using Clock = std::chrono::steady_clock;
 
 curl_blob extra_ca() {
@@ -48,7 +50,14 @@ double floor_run(const std::string& url) {
   curl_easy_perform(easy);  // warm: connect once
   const auto start = Clock::now();
   int ok = 0;
-  for (int i = 0; i < kRequests; ++i) ok += curl_easy_perform(easy) == CURLE_OK;
+  long new_connections = 0;
+  for (int i = 0; i < kRequests; ++i) {
+    ok += curl_easy_perform(easy) == CURLE_OK;
+    long connects = 0;
+    curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects);
+    new_connections += connects;
+  }
+  std::fprintf(stderr, "floor: %ld new connections\n", new_connections);
   const double elapsed = seconds_since(start);
   curl_easy_cleanup(easy);
   if (ok != kRequests) std::fprintf(stderr, "floor: %d of %d requests failed\n", kRequests - ok, kRequests);
@@ -76,6 +85,57 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+struct Rates {
+  double ours;
+  double floor;
+};
+
+Rates compare(const std::string& url) {
+  std::vector<double> ours, floor;
+  for (int round = 0; round < kRounds; ++round) {
+    floor.push_back(floor_run(url));
+    ours.push_back(web_request_run(url));
+  }
+  return {median(ours), median(floor)};
+}
+
+void print(const char* server, const Rates& r) {
+  std::printf("%s\n", server);
+  std::printf("  web_request:                    %8.0f requests/s (median of %d rounds of %d)\n", r.ours, kRounds, kRequests);
+  std::printf("  bare libcurl, one handle:       %8.0f requests/s\n", r.floor);
+  std::printf("  floor / web_request time ratio: %8.3f (goal: at most 1.2)\n", r.floor / r.ours);
+}
+
+// The same echo on an in-process cpp-httplib server with Nagle's algorithm off, so that the
+// client's own cost is not hidden behind the delayed-ACK wait of a split reply.
+class QuickServer {
+ public:
+  QuickServer()
+      : server_((testsupport::ReferenceService::keys_dir() + "/server.pem").c_str(),
+                (testsupport::ReferenceService::keys_dir() + "/server.key").c_str()) {
+    server_.set_tcp_nodelay(true);
+    server_.set_keep_alive_max_count(1 << 30);  // one connection for the whole run, like the service
+    server_.Get("/__test/echo", [](const httplib::Request& req, httplib::Response& res) {
+      std::string head = req.method + " " + req.target + " " + req.version;
+      for (const auto& [name, value] : req.headers) head += "\r\n" + name + ": " + value;
+      res.set_content(head + "\r\n\r\n", "text/plain");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ~QuickServer() {
+    server_.stop();
+    thread_.join();
+  }
+  std::string url() const { return "https://127.0.0.1:" + std::to_string(port_) + "/__test/echo"; }
+
+ private:
+  httplib::SSLServer server_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
 }  // namespace
 
 int main() {
@@ -85,20 +145,13 @@ int main() {
   const std::string url = web::service::url("/__test/echo");
 
   const long before = service.connection_count();
-  const double first = web_request_run(url);
+  web_request_run(url);
   const long after = service.connection_count();
-
-  std::vector<double> ours{first}, floor;
-  for (int round = 0; round < kRounds; ++round) {
-    floor.push_back(floor_run(url));
-    if (round > 0) ours.push_back(web_request_run(url));
-  }
-  const double ours_rate = median(ours), floor_rate = median(floor);
-  std::printf("requests per round:            %d (GET %s, HTTPS over loopback)\n", kRequests, "/__test/echo");
-  std::printf("web_request:                   %.0f requests/s (median of %zu rounds)\n", ours_rate, ours.size());
-  std::printf("bare libcurl, one handle:      %.0f requests/s (median of %zu rounds)\n", floor_rate, floor.size());
-  std::printf("floor / web_request time ratio: %.3f (goal: at most 1.2)\n", floor_rate / ours_rate);
   std::printf("TCP connections opened by the first %d web_request calls: %ld (goal: 1)\n", kRequests + 1,
               after - before);
+
+  print("reference service (GET /__test/echo over loopback HTTPS):", compare(url));
+  QuickServer quick;
+  print("in-process echo server with TCP_NODELAY (client cost visible):", compare(quick.url()));
   return 0;
 }

@@ -322,7 +322,7 @@ bool is_redirect(long status) {
 }  // namespace
 
 Reply perform(CURL* easy, const Request& request) {
-  const auto first_origin = origin_of(request.url);
+  std::optional<Origin> first_origin;  // parsed only when a redirect needs it
   Hop hop{request.url, request.method};
   for (int redirects = 0;; ++redirects) {
     HopResult result = run_hop(easy, request, hop);
@@ -331,6 +331,7 @@ Reply perform(CURL* easy, const Request& request) {
 
     // Only http and https, never from https down to http, at most kMaxRedirects hops.
     if (redirects == kMaxRedirects) return {};
+    if (redirects == 0) first_origin = origin_of(request.url);
     const auto from = origin_of(hop.url);
     const auto to = origin_of(result.location);
     if (!from || !to) return {};
