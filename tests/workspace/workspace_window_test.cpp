@@ -376,6 +376,11 @@ class WorkspaceWindowTest : public QObject {
     auto window = open_vip_window();
     svc_->reset_checkin(testsupport::kVipUser);
     auto* check_in = control<QAbstractButton>(window.get(), "图形按钮1");
+    // Its second picture shows while the mouse is over it.
+    const QImage resting = check_in->grab().toImage();
+    QTest::mouseMove(window.get(), check_in->geometry().center());
+    QTRY_VERIFY(check_in->underMouse());
+    QVERIFY(check_in->grab().toImage() != resting);
     QTest::mouseClick(check_in, Qt::LeftButton);
     QTest::mouseClick(check_in, Qt::LeftButton);
     QCOMPARE(boxes_.texts(), (QStringList{QStringLiteral("签到成功，获得10积分"),

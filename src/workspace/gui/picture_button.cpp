@@ -9,11 +9,21 @@ PictureButton::PictureButton(const QString& picture, const QString& hover_pictur
   if (!hover_picture.isEmpty()) hover_picture_ = QPixmap(hover_picture);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::NoFocus);
-  setAttribute(Qt::WA_Hover);
 }
 
 QSize PictureButton::sizeHint() const {
   return picture_.isNull() ? QSize(16, 16) : picture_.deviceIndependentSize().toSize();
+}
+
+// The second picture shows while the mouse is over the button.
+void PictureButton::enterEvent(QEnterEvent* event) {
+  QAbstractButton::enterEvent(event);
+  update();
+}
+
+void PictureButton::leaveEvent(QEvent* event) {
+  QAbstractButton::leaveEvent(event);
+  update();
 }
 
 void PictureButton::paintEvent(QPaintEvent*) {
