@@ -126,9 +126,15 @@ TEST_F(UpdateDownload, ReportsProgressAfterEachFullChunkAndTheLastShortOne) {
     EXPECT_EQ(calls[i].this_run, expected_done[i]);
     EXPECT_GT(calls[i].elapsed_ms, 0);
   }
-  const auto last = updater::progress_view(calls.back());
-  EXPECT_EQ(last.bar_position, 10000);
-  EXPECT_EQ(utf8(last.percent_caption), "已完成：100%");
+  // What the window shows after each call.
+  const int expected_bar[] = {4096, 8192, 10000};
+  const char* expected_percent[] = {"已完成：41%", "已完成：82%", "已完成：100%"};
+  for (size_t i = 0; i < calls.size(); ++i) {
+    const auto view = updater::progress_view(calls[i]);
+    EXPECT_EQ(view.bar_position, expected_bar[i]);
+    EXPECT_EQ(utf8(view.percent_caption), expected_percent[i]);
+    EXPECT_EQ(utf8(view.size_caption), "0.02MB");
+  }
   EXPECT_EQ(read_all(download_path()), release_);
   EXPECT_EQ(result.sha256_hex, updater::sha256_hex(release_));
 }
