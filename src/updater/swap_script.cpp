@@ -45,9 +45,13 @@ std::string batch_swap_script(const std::string& program_name, long process_id) 
       {
           "@echo off",
           "taskkill /f /pid " + pid,
-          // Wait until the program file is no longer held by the ended process.
+          // Wait (ten seconds at most) until the ended process no longer holds the program file.
+          "set n=0",
           ":wait",
-          "tasklist /fi \"PID eq " + pid + "\" 2>nul | find \"" + pid + "\" >nul && (ping -n 2 127.0.0.1 >nul & goto wait)",
+          "tasklist /fi \"PID eq " + pid + "\" 2>nul | find \"" + pid + "\" >nul || goto gone",
+          "set /a n+=1",
+          "if %n% lss 10 (ping -n 2 127.0.0.1 >nul & goto wait)",
+          ":gone",
           "if exist " + backup + " del " + backup,
           "ren " + program + " " + batch_quote(program_name + ".bak"),
           "ren " + batch_quote(kDownloadFileName) + " " + program,

@@ -157,8 +157,12 @@ TEST(SwapScriptText, BatchScriptEndsOnlyThisProcessAndSwapsByRenaming) {
   EXPECT_EQ(script,
             "@echo off\r\n"
             "taskkill /f /pid 4242\r\n"
+            "set n=0\r\n"
             ":wait\r\n"
-            "tasklist /fi \"PID eq 4242\" 2>nul | find \"4242\" >nul && (ping -n 2 127.0.0.1 >nul & goto wait)\r\n"
+            "tasklist /fi \"PID eq 4242\" 2>nul | find \"4242\" >nul || goto gone\r\n"
+            "set /a n+=1\r\n"
+            "if %n% lss 10 (ping -n 2 127.0.0.1 >nul & goto wait)\r\n"
+            ":gone\r\n"
             "if exist \"app.exe.bak\" del \"app.exe.bak\"\r\n"
             "ren \"app.exe\" \"app.exe.bak\"\r\n"
             "ren \"update.exe.tmp\" \"app.exe\"\r\n"
