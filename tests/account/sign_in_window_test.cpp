@@ -385,9 +385,9 @@ class SignInWindowTest : public QObject {
     child<QLineEdit>(window, "编辑框6")->setText(QStringLiteral("late@example.com"));
     child<QLineEdit>(window, "编辑框7")->setText(
         QString::fromStdString(service_->captcha_code(shell::session().register_cookies.snapshot())));
-    service_->set_fault("/zb_users/plugin/tavro_us/cmd.php?act=reg", "stall", 1);
+    service_->set_fault("/zb_users/plugin/tavro_us/cmd.php?act=reg", "stall", 3);
     QTest::mouseClick(child<account::PictureButton>(window, "图形按钮4"), Qt::LeftButton);
-    QTest::qWait(100);  // the worker has read the boxes and waits for the reply
+    QTest::qWait(1000);  // the worker has read the boxes and waits for the stalled reply
     delete window;
     QTRY_COMPARE_WITH_TIMEOUT(boxes_.texts(), QStringList{QStringLiteral("注册成功，请返回登录")}, 10000);
   }
