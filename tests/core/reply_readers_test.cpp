@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "regex/regex_wrapper.h"
 #include "web/codecs.h"
 
 namespace {
@@ -115,6 +117,31 @@ TEST(ShiftBytes, ShiftsUpAndDownWithWrapAround) {
   EXPECT_EQ(web::shift_bytes("a", 256 + 1, 1), "b");
   EXPECT_EQ(web::shift_bytes("a", -1, 1), "`");
   EXPECT_EQ(web::shift_bytes("", 9, 1), "");
+}
+
+// Each thread keeps its own compiled patterns and search scratch, and copies of one wrapper
+// share a compiled pattern across threads: many threads at once must agree with one.
+TEST(ReplyReadersOnManyThreads, GiveTheSameResultsAsOneThread) {
+  const std::string reply = "{code:0,msg:first\r\n\r\n\r\nsecond,data:{levename:VIP}}";
+  const std::string expected = "first\r\nsecond";
+  ASSERT_EQ(web::json_field(reply, "msg"), expected);
+  regex::RegexWrapper shared;
+  ASSERT_TRUE(shared.Create(R"(\n\s*\r)", "a\r\n\r\nb"));
+
+  std::vector<int> mismatches(8, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 300; ++i) {
+        if (web::json_field(reply, "msg") != expected) ++mismatches[t];
+        if (web::json_field(reply, "levename") != "VIP") ++mismatches[t];
+        const regex::RegexWrapper copy(shared);
+        if (copy.Replace("") != "a\r\nb") ++mismatches[t];
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (int t = 0; t < 8; ++t) EXPECT_EQ(mismatches[t], 0) << "thread " << t;
 }
 
 }  // namespace
