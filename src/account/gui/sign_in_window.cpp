@@ -354,6 +354,17 @@ bool SignInWindow::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+void SignInWindow::mousePressEvent(QMouseEvent* event) {
+  dragging_ = event->button() == Qt::LeftButton;
+  drag_offset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+  QWidget::mousePressEvent(event);
+}
+
+void SignInWindow::mouseMoveEvent(QMouseEvent* event) {
+  if (dragging_ && (event->buttons() & Qt::LeftButton)) move(event->globalPosition().toPoint() - drag_offset_);
+  QWidget::mouseMoveEvent(event);
+}
+
 void SignInWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!first_show_reported_ && std::getenv("REWRITE_REPORT_FIRST_SHOW") != nullptr) {

@@ -5,6 +5,7 @@
 // and closes this one. Controls carry their layout names as object names.
 #pragma once
 
+#include <QPoint>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -51,6 +52,9 @@ class SignInWindow : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The window has no title bar: it is moved by dragging its background.
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
   void build_login_page(QWidget* page);
@@ -86,6 +90,9 @@ class SignInWindow : public QWidget {
   PictureButton* register_button_ = nullptr;  // 图形按钮4
 
   // Start-up figures (process age in ms), printed at the first show when asked for.
+  QPoint drag_offset_;
+  bool dragging_ = false;
+
   bool first_show_reported_ = false;
   double opening_started_ms_ = 0;
   double captcha_loaded_ms_ = 0;
