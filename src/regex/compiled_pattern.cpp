@@ -17,7 +17,58 @@ uint32_t compile_options(bool case_sensitive, bool multi_line) {
   return options;
 }
 
-CompiledPattern compile(std::string_view pattern, bool case_sensitive, bool multi_line) {
+bool is_ascii_letter(unsigned char b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
+bool is_ascii_digit(unsigned char b) { return b >= '0' && b <= '9'; }
+
+// PCRE2 sees bytes, but a pattern may hold double-byte characters whose second byte is
+// ASCII (0x81 0x5C ends in a backslash, 0x81 0x41 in "A"). Such a byte belongs to its
+// character: punctuation is escaped so that it cannot act as "\", "[", "|" or "{", and,
+// when case is ignored, a letter is wrapped in a case-sensitive group, since ignoring case
+// folds ASCII letters only. A backslash before a double-byte character is dropped: the
+// escaped character is the character itself.
+std::string second_bytes_literal(std::string_view pattern, bool ignore_case) {
+  std::string out;
+  out.reserve(pattern.size() + 8);
+  bool in_class = false;
+  const size_t n = pattern.size();
+  for (size_t i = 0; i < n; ++i) {
+    auto b = static_cast<unsigned char>(pattern[i]);
+    if (b == '\\' && i + 1 < n) {
+      if (static_cast<unsigned char>(pattern[i + 1]) < 0x80) {
+        out.append(pattern.substr(i, 2));
+        ++i;
+        continue;
+      }
+      b = static_cast<unsigned char>(pattern[++i]);
+    }
+    if (b >= 0x80 && i + 1 < n) {
+      const auto trail = static_cast<unsigned char>(pattern[++i]);
+      out.push_back(static_cast<char>(b));
+      if (trail >= 0x80 || is_ascii_digit(trail)) {
+        out.push_back(static_cast<char>(trail));
+      } else if (is_ascii_letter(trail)) {
+        if (ignore_case && !in_class) out.append("(?-i:");
+        out.push_back(static_cast<char>(trail));
+        if (ignore_case && !in_class) out.push_back(')');
+      } else {
+        out.push_back('\\');
+        out.push_back(static_cast<char>(trail));
+      }
+      continue;
+    }
+    out.push_back(static_cast<char>(b));
+    if (in_class) {
+      if (b == ']') in_class = false;
+    } else if (b == '[') {
+      in_class = true;  // "[]" and "[^]" close at once, as ECMAScript and the options agree
+    }
+  }
+  return out;
+}
+
+CompiledPattern compile(std::string_view given, bool case_sensitive, bool multi_line) {
+  const std::string adjusted = second_bytes_literal(given, !case_sensitive);
+  const std::string_view pattern = adjusted;
   pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
   if (context == nullptr) return nullptr;
   // CR and LF end lines, as ECMAScript's line terminators do in GBK text; NEL (0x85) does

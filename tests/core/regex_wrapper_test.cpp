@@ -90,6 +90,27 @@ TEST(RegexWrapperGbk, NeverMatchesFromTheSecondByteOfACharacter) {
   EXPECT_EQ(replace_all_matches("\xD6\xD0", "a\xD6\xD0" "b", "x"), "axb");
 }
 
+TEST(RegexWrapperGbk, SecondBytesInThePatternAreLiteral) {
+  struct Case {
+    const char* what;
+    std::string pattern, subject, expected;
+  };
+  // Characters whose second byte is ASCII: 0x81 0x5C ends in a backslash, 0x81 0x7C in "|",
+  // 0x81 0x41 in "A".
+  const std::vector<Case> cases = {
+      {"backslash as second byte", "\x81\\", "x\x81\\y", "x_y"},
+      {"bar as second byte", "\x81|", "a\x81|b", "a_b"},
+      {"letter as second byte is not folded", "\x81" "A", "\x81" "a\x81" "A", "\x81" "a_"},
+      {"escaped double-byte character", "\\\xD6\xD0", "a\xD6\xD0", "a_"},
+      {"ASCII letters still fold", "\x81" "Ab", "\x81" "AB", "_"},
+  };
+  for (const auto& c : cases) {
+    RegexWrapper re;
+    ASSERT_TRUE(re.Create(c.pattern, c.subject)) << c.what;
+    EXPECT_EQ(re.Replace("_"), c.expected) << c.what;
+  }
+}
+
 TEST(RegexWrapperCreate, ReportsInvalidPatternsAndKeepsEmptyResults) {
   RegexWrapper re;
   EXPECT_EQ(re.Replace("x"), "") << "nothing created yet";
