@@ -7,6 +7,8 @@
 //
 // Control requests go to the plain-HTTP port, so they never count as connections of the
 // HTTPS service (connection_count()). Every failure throws std::runtime_error with the reason.
+// The service ends with the thread that started it (so a crashed test leaves none behind):
+// construct the fixture on a thread that outlives its use, normally the test's main thread.
 #pragma once
 
 #include <string>

@@ -7,6 +7,8 @@
 #include "service_context.h"
 
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <csignal>
@@ -18,7 +20,7 @@ namespace {
 
 using namespace refsvc;
 
-constexpr std::size_t kWorkerThreads = 24;
+constexpr std::size_t kWorkerThreads = 48;
 
 // Every accepted connection becomes one task of the server's queue, so counting tasks counts
 // TCP connections exactly.
@@ -36,7 +38,8 @@ class CountingThreadPool : public httplib::ThreadPool {
 };
 
 void configure(httplib::Server& server, ServiceContext& ctx, std::atomic<long>& connections) {
-  // Idle keep-alive connections hold a worker each, hence a pool larger than the core count.
+  // cpp-httplib keeps a worker on each connection for as long as it is kept alive (up to 30 s
+  // idle), so the pool must be wider than the number of connections clients hold open at once.
   server.new_task_queue = [&connections] { return new CountingThreadPool(kWorkerThreads, connections); };
   server.set_keep_alive_max_count(1000000);
   server.set_keep_alive_timeout(30);
@@ -50,9 +53,26 @@ void configure(httplib::Server& server, ServiceContext& ctx, std::atomic<long>& 
   add_test_routes(server, ctx);
 }
 
+// cpp-httplib listens with a backlog of 5, which drops connections of a burst of parallel
+// clients (they then retry only after a second). Listening again on the same socket with a
+// longer queue takes effect at once on Linux.
+void widen_backlog(int port) {
+  for (int fd = 0; fd < 1024; ++fd) {
+    sockaddr_in addr{};
+    socklen_t len = sizeof addr;
+    int listening = 0;
+    socklen_t optlen = sizeof listening;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0 && addr.sin_family == AF_INET &&
+        ntohs(addr.sin_port) == port && ::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &optlen) == 0 &&
+        listening)
+      ::listen(fd, 256);
+  }
+}
+
 int bind(httplib::Server& server, int port) {
-  if (port == 0) return server.bind_to_any_port("127.0.0.1");
-  return server.bind_to_port("127.0.0.1", port) ? port : -1;
+  int bound = port == 0 ? server.bind_to_any_port("127.0.0.1") : (server.bind_to_port("127.0.0.1", port) ? port : -1);
+  if (bound > 0) widen_backlog(bound);
+  return bound;
 }
 
 }  // namespace
