@@ -32,14 +32,14 @@ using account::SignInWindow;
 
 namespace {
 
-// Every message box the program asked for, answered with OK at once.
+// Every message box the program asked for, answered at once (OK, or Yes to a question).
 class BoxRecorder {
  public:
   void install() {
     shell::set_box_script([this](const shell::BoxRequest& request) {
       std::lock_guard lock(mutex_);
       texts_.push_back(shell::from_gbk(request.text));
-      return shell::BoxAnswer::Ok;
+      return request.buttons == shell::BoxButtons::YesNo ? shell::BoxAnswer::Yes : shell::BoxAnswer::Ok;
     });
   }
   QStringList texts() const {
@@ -390,6 +390,26 @@ class SignInWindowTest : public QObject {
     QTest::qWait(1000);  // the worker has read the boxes and waits for the stalled reply
     delete window;
     QTRY_COMPARE_WITH_TIMEOUT(boxes_.texts(), QStringList{QStringLiteral("注册成功，请返回登录")}, 10000);
+  }
+
+  void accepted_update_offer_hands_over_to_the_update_window() {
+    service_->set_manifest("版本号：【2.4】\r\n更新内容：【新版本】\r\n下载地址：【" + service_->update_origin() +
+                           "/rewrite-client】\r\n");
+    account::config::write_value(account::config::kUserNameKey, testsupport::kDemoUser);
+    QPointer<SignInWindow> window = new SignInWindow();
+    window->open();
+    service_->set_manifest("版本号：【2.3】\r\n");
+    QCOMPARE(boxes_.texts(), QStringList{QStringLiteral("软件版本已更新至：2.4，是否更新？")});
+    QVERIFY(window);  // closing waits until the opening has run to its end
+    QVERIFY(!window->isVisible());
+    // The remembered account was still read into the closing window.
+    QCOMPARE(child<QLineEdit>(window, "编辑框1")->text(), QString(testsupport::kDemoUser));
+    QTRY_VERIFY(window.isNull());
+    int update_windows = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->inherits("updater::UpdateWindow") && w->isVisible()) ++update_windows;
+    }
+    QCOMPARE(update_windows, 1);
   }
 
  private:

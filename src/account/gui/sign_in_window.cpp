@@ -190,10 +190,11 @@ void SignInWindow::open() {
       move(screen->availableGeometry().center() - rect().center());
     }
     show();
-  } else {
-    close_later();  // the update window has taken over
   }
   fill_remembered_account();
+  // The update window has taken over. Closing is asked for only now: reading the credential
+  // store runs a local event loop, which must not find this window already on its way out.
+  if (outcome == updater::UpdateCheckOutcome::UpdateWindowOpened) close_later();
 }
 
 void SignInWindow::load_captcha(QLabel* box, shell::SharedCookieString& cookies) {
