@@ -218,6 +218,12 @@ TEST_F(ServiceEndpoints, RegistrationStoresTheDigestOfTheGbkPasswordAndRefusesBa
   std::string body = "username=" + percent_encode("新用户") + "&password=" + md5_hex(gbk_password) +
                      "&vercode=" + svc.captcha_code(cookies) + "&savedate=0";
   EXPECT_EQ(call("POST", "/zb_users/plugin/tavro_us/cmd.php?act=verify", body, cookies).body.rfind("{\"code\":0,", 0), 0u);
+
+  // A user name sent as typed, in raw GBK bytes rather than percent-encoded UTF-8, names the same account.
+  cookies = merge_cookies("", call("GET", kCaptcha, "", "").set_cookies);
+  body = "username=\xD0\xC2\xD3\xC3\xBB\xA7&password=" + md5_hex(gbk_password) + "&vercode=" + svc.captcha_code(cookies) +
+         "&savedate=0";
+  EXPECT_EQ(call("POST", "/zb_users/plugin/tavro_us/cmd.php?act=verify", body, cookies).body.rfind("{\"code\":0,", 0), 0u);
 }
 
 }  // namespace
