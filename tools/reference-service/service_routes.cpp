@@ -5,6 +5,7 @@
 #include "text_utils.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 
 namespace refsvc {

@@ -199,11 +199,12 @@ std::string random_token() {
 
 std::string random_digits(std::size_t n) {
   std::string out;
-  for (unsigned char b : random_bytes(n * 2)) {
-    if (out.size() == n) break;
-    if (b < 250) out += static_cast<char>('0' + b % 10);
+  while (out.size() < n) {
+    // Bytes of 250 and above are skipped so every digit is equally likely.
+    for (unsigned char b : random_bytes(n)) {
+      if (out.size() < n && b < 250) out += static_cast<char>('0' + b % 10);
+    }
   }
-  while (out.size() < n) out += '0' + static_cast<char>(random_bytes(1)[0] & 7);
   return out;
 }
 
