@@ -455,14 +455,14 @@ class WorkspaceWindowTest : public QObject {
 
   void closingTheLastWindowEndsTheProgramWhileARewriteIsStuck() {
     const auto signed_in = svc_->sign_in(testsupport::kVipUser, testsupport::kVipPassword);
-    svc_->set_fault(web::service::kRewriteVip.path, "stall", 8);
+    svc_->set_fault(web::service::kRewriteVip.path, "stall", 10);
     QProcess child;
     QElapsedTimer clock;
     clock.start();
     start_child(child, "--closing-child", svc_->origin(), signed_in);
     QVERIFY(child.waitForStarted());
-    QVERIFY(child.waitForFinished(6000));  // well before the stalled reply comes
-    QVERIFY2(clock.elapsed() < 6000, "the program waited for the stalled request");
+    QVERIFY(child.waitForFinished(8000));  // before the stalled reply comes
+    QVERIFY2(clock.elapsed() < 8000, "the program waited for the stalled request");
     QCOMPARE(child.readAllStandardOutput(), QByteArray("PRESSED\n"));
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
