@@ -289,6 +289,14 @@ TEST_F(UpdateDownload, ManifestReadAndConnectivityProbe) {
   EXPECT_TRUE(nothing.body.empty());
 }
 
+TEST_F(UpdateDownload, AStalledManifestGivesUpAfterTheLimit) {
+  service_->set_fault("/gx.txt", "stall", 20);
+  const auto start = std::chrono::steady_clock::now();
+  const auto manifest = updater::read_url(updater::manifest_url(), 2);
+  EXPECT_TRUE(manifest.body.empty());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+}
+
 TEST_F(UpdateDownload, AStalledReplyGivesUpAfterTheLimit) {
   service_->set_fault(std::string("/release/") + kRelease, "stall", 20);
   updater::DownloadLimits limits;
