@@ -349,6 +349,12 @@ Reply perform(CURL* easy, const Request& request) {
   }
 }
 
+long limit_ms_for(int timeout_s) {
+  if (timeout_s == -1) return -1;
+  if (timeout_s <= 0) return kDefaultLimitMs;
+  return static_cast<long>(timeout_s) * 1000;
+}
+
 CURL* new_easy_handle() {
   web::ensure_http_initialised();
   return curl_easy_init();

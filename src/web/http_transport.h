@@ -15,6 +15,10 @@ inline constexpr long kDefaultLimitMs = 15000;
 inline constexpr std::size_t kMaxReplyBody = 32u * 1024u * 1024u;
 inline constexpr int kMaxRedirects = 10;
 
+// The per-phase time limit for a caller's timeout in seconds: -1 leaves libcurl's own
+// defaults (returned as -1), 0 or below 15 s, otherwise the seconds given.
+long limit_ms_for(int timeout_s);
+
 struct Request {
   std::string url;
   std::string method = "GET";

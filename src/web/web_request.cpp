@@ -21,12 +21,6 @@ RequestHandle::~RequestHandle() {
 
 namespace {
 
-long limit_ms(int timeout_s) {
-  if (timeout_s == -1) return -1;
-  if (timeout_s <= 0) return http::kDefaultLimitMs;
-  return static_cast<long>(timeout_s) * 1000;
-}
-
 std::string run(CURL* easy, const std::string& url, const WebRequestOptions& o) {
   const int method = (o.method < 0 || o.method > 7) ? 0 : o.method;
   const bool auto_merge = o.auto_merge.value_or(true);
@@ -47,7 +41,7 @@ std::string run(CURL* easy, const std::string& url, const WebRequestOptions& o) 
     request.proxy_user = o.proxy_user;
     request.proxy_password = o.proxy_password;
   }
-  request.limit_ms = limit_ms(o.timeout_s);
+  request.limit_ms = http::limit_ms_for(o.timeout_s);
 
   http::Reply reply = http::perform(easy, request);
 
