@@ -21,18 +21,20 @@ char* PipelinedSha256::slot_to_fill() {
 }
 
 void PipelinedSha256::publish(size_t size) {
+  bool wake = false;
   {
     std::lock_guard guard(lock_);
     sizes_[produced_ % kSlots] = size;
     ++produced_;
+    wake = produced_ - consumed_ >= kWakeBatch;
   }
-  slot_published_.notify_one();
+  if (wake) slot_published_.notify_one();
 }
 
 void PipelinedSha256::hash_published() {
   std::unique_lock guard(lock_);
   for (;;) {
-    slot_published_.wait(guard, [this] { return consumed_ < produced_ || closing_; });
+    slot_published_.wait(guard, [this] { return produced_ - consumed_ >= kWakeBatch || closing_; });
     if (consumed_ == produced_) return;  // closing with nothing left
     // Hash every slot published so far without holding the lock.
     const size_t first = consumed_;

@@ -18,6 +18,9 @@ namespace updater {
 class PipelinedSha256 {
  public:
   static constexpr size_t kSlots = 32;
+  // The hashing thread is woken once this many slots wait, not for every slot: one wake-up
+  // per slot costs more than the hashing of a slot.
+  static constexpr size_t kWakeBatch = kSlots / 2;
 
   explicit PipelinedSha256(size_t chunk_bytes);
   ~PipelinedSha256();
