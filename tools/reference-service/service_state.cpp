@@ -3,7 +3,7 @@
 #include "text_utils.h"
 
 #include <ctime>
-#include <regex>
+#include <cctype>
 
 namespace refsvc {
 namespace {
@@ -28,9 +28,27 @@ Account seeded(const char* name, const char* password, bool vip, long points) {
   return a;
 }
 
+// name@host.tld with letters, digits and . _ % + - in the name and letters, digits and -
+// in each label of the host; at least two labels.
 bool valid_email(const std::string& email) {
-  static const std::regex pattern(R"(^[A-Za-z0-9._%+\-]+@[A-Za-z0-9\-]+(\.[A-Za-z0-9\-]+)+$)");
-  return std::regex_match(email, pattern);
+  std::size_t at = email.find('@');
+  if (at == 0 || at == std::string::npos || email.find('@', at + 1) != std::string::npos) return false;
+  auto alnum = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+  for (std::size_t i = 0; i < at; ++i)
+    if (!alnum(email[i]) && std::string("._%+-").find(email[i]) == std::string::npos) return false;
+  std::string host = email.substr(at + 1);
+  std::size_t labels = 0, start = 0;
+  for (;;) {
+    std::size_t dot = host.find('.', start);
+    std::string label = host.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+    if (label.empty()) return false;
+    for (char c : label)
+      if (!alnum(c) && c != '-') return false;
+    ++labels;
+    if (dot == std::string::npos) break;
+    start = dot + 1;
+  }
+  return labels >= 2;
 }
 
 }  // namespace
