@@ -50,6 +50,7 @@ class ReferenceService {
   std::string update_origin() const;  // "http://127.0.0.1:<http port>"
   int https_port() const { return https_port_; }
   int http_port() const { return http_port_; }
+  pid_t pid() const { return pid_; }  // for measurements of the service process
 
   static std::string keys_dir();      // folder of ca.pem, server.pem, update-signing.pem, ...
   static std::string ca_file();       // the test CA that signed the service's certificate
