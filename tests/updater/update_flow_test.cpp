@@ -111,6 +111,7 @@ void watch_download(updater::UpdateWindow* window) {
         window->findChild<QLabel*>(QStringLiteral("标签_总大小"))->isHidden()) {
       *hidden_reported = true;
       say(QStringLiteral("LABELS_HIDDEN"));
+      say(QStringLiteral("APPLIED|%1").arg(window->progress_updates_applied()));
     }
     const QString caption = window->findChild<QLabel*>(QStringLiteral("标签_已完成百分比"))->text();
     if (caption != *last) {
@@ -122,7 +123,7 @@ void watch_download(updater::UpdateWindow* window) {
 }
 
 // --child check ORIGIN PROBE ANSWER
-// --child download ORIGIN PROBE ANSWER FOLDER PROGRAM CLOSE_ANSWER(none|ok|cancel)
+// --child download ORIGIN PROBE ANSWER FOLDER PROGRAM THEN(none|busy|ok|cancel)
 int child_main(int argc, char** argv) {
   QApplication app(argc, argv);
   shell::apply_application_look();
@@ -144,7 +145,10 @@ int child_main(int argc, char** argv) {
   if (!window) std::_Exit(5);
   QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("按钮1")), Qt::LeftButton);
   watch_download(window);
-  if (args.value(8) != QLatin1String("none")) {
+  if (args.value(8) == QLatin1String("busy")) {
+    // The UI thread is held up while the download races on: its reports must pile up into one.
+    QTimer::singleShot(0, window, [] { QThread::msleep(400); });
+  } else if (args.value(8) != QLatin1String("none")) {
     // The download stalls on the service's side; close the window while it runs.
     QTimer::singleShot(300, window, [window] { window->close(); });
   }
@@ -291,6 +295,33 @@ class UpdateFlowTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!fs::exists(folder / "update1.sh"), 10000);
     QVERIFY(!fs::exists(folder / "app.bak"));
     QVERIFY(!fs::exists(folder / "update.exe.tmp"));
+  }
+
+  void aFastDownloadUpdatesTheWindowFarLessOftenThanItReports() {
+    // A 20 MB release (2048 reports of 10240 bytes) from a service of its own.
+    const fs::path release_dir = root_ / "big release";
+    fs::create_directories(release_dir);
+    std::string program = program_text("big");
+    program += "exit 0\n";
+    program.resize(20 * 1024 * 1024, '#');
+    write_file(release_dir / "big_program", program, fs::perms::owner_read | fs::perms::owner_write);
+    testsupport::ReferenceServiceOptions options;
+    options.manifest_version = "2.4";
+    options.release_dir = release_dir.string();
+    testsupport::ReferenceService big(options);
+
+    const fs::path folder = root_ / "big";
+    fs::create_directories(folder);
+    write_file(folder / "app", program_text("old"), fs::perms::owner_all);
+    const ChildRun run = run_child({"download", big.update_origin(), probe_, "yes", folder.string(), "app", "busy"});
+    const auto applied = std::find_if(run.lines.begin(), run.lines.end(),
+                                      [](const QString& line) { return line.startsWith(QStringLiteral("APPLIED|")); });
+    QVERIFY2(applied != run.lines.end(), qPrintable(run.lines.join('\n')));
+    const int updates = applied->mid(8).toInt();
+    qInfo("%d window updates for 2048 progress reports", updates);
+    QVERIFY(updates >= 1);
+    QVERIFY(updates < 2048);
+    QTRY_VERIFY_WITH_TIMEOUT(fs::exists(folder / "marker") && read_all(folder / "marker") == "big\n", 10000);
   }
 
   void aForeignSignatureIsRefusedAndTheProgramStays() {

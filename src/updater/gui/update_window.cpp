@@ -153,6 +153,7 @@ void UpdateWindow::apply_latest_progress() {
     progress = state_->latest;
     state_->update_pending = false;
   }
+  ++progress_updates_applied_;
   const ProgressView view = progress_view(progress);
   if (view.busy) {
     progress_bar_->setRange(0, 0);

@@ -36,6 +36,9 @@ class UpdateWindow : public QWidget {
 
   // Whether "update now" has started the download (the window is then disabled).
   bool download_running() const { return download_started_; }
+  // How many progress reports reached the widgets (tests: reports are coalesced, so a fast
+  // download updates the window far less often than it reports).
+  int progress_updates_applied() const { return progress_updates_applied_; }
 
   // Test hook: where the program file lives and its name (default: this program's own).
   static void set_program_location_for_testing(const std::string& folder, const std::string& program_name);
@@ -62,6 +65,7 @@ class UpdateWindow : public QWidget {
   QLabel* speed_label_ = nullptr;
 
   bool download_started_ = false;
+  int progress_updates_applied_ = 0;
   std::shared_ptr<WorkerState> state_;
   std::thread download_thread_;
 };
