@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QFont>
-#include <QFontDatabase>
 #include <QIcon>
 
 #include "shell/program_end.h"
@@ -14,15 +13,13 @@ namespace {
 
 // Chinese text needs a CJK face for the whole application; without one every glyph is a box.
 void use_cjk_font() {
-  const QStringList families = QFontDatabase::families();
-  for (const QString& family : {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")}) {
-    if (families.contains(family)) {
-      QFont font(family);
-      font.setPixelSize(12);
-      QApplication::setFont(font);
-      return;
-    }
-  }
+  // Name the CJK families in order of preference and let the font system pick the first one
+  // installed; listing every installed family first costs tens of milliseconds at start-up.
+  QFont font;
+  font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
+                    QStringLiteral("Microsoft YaHei")});
+  font.setPixelSize(12);
+  QApplication::setFont(font);
 }
 
 }  // namespace
