@@ -15,8 +15,8 @@ jobs=$(nproc)
 ./tools/setup.sh
 
 echo "demo: building the client and the reference service in $build"
-# The machine may have no internet: the local update origin doubles as the "online" probe.
-./tools/configure.sh "$build" demo -DREWRITE_CONNECTIVITY_PROBE=http://127.0.0.1:8080/ \
+# The demo build probes connectivity at the local update origin (the machine may have no internet).
+./tools/configure.sh "$build" demo \
   -DREWRITE_BUILD_TESTS=OFF -DREWRITE_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" --target rewrite-client reference-service -j"$jobs"
 

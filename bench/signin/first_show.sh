@@ -25,9 +25,9 @@ trap 'kill $service_pid 2>/dev/null; rm -rf "$work"' EXIT
 for _ in $(seq 100); do grep -q READY "$work/service.log" && break; sleep 0.1; done
 cp "$client" "$work/rewrite-client"   # its Config.ini stays in the scratch folder
 
-# The "online" probe is sent through a proxy setting to the local update origin.
+# The test build probes connectivity at the local update origin.
 measure_client() {
-  REWRITE_REPORT_FIRST_SHOW=1 http_proxy=http://127.0.0.1:18080 XDG_CONFIG_HOME="$work" \
+  REWRITE_REPORT_FIRST_SHOW=1 XDG_CONFIG_HOME="$work" \
     "$work/rewrite-client" 2>"$work/client.err" &
   local pid=$!
   for _ in $(seq 200); do grep -q "first shown" "$work/client.err" && break; sleep 0.05; done

@@ -148,10 +148,8 @@ TEST(SignInEndToEnd, PersonSignsInAndReachesTheWorkspace) {
   const std::string folder = run("mktemp -d");
   const std::string binary = folder + "/rewrite-client";
   std::filesystem::copy_file(program_binary, binary);
-  // No internet here: the "online" probe goes through a proxy setting to the local update
-  // origin, which answers; every service request of the program goes direct.
-  Program program(binary, {"http_proxy=http://127.0.0.1:" + std::to_string(service.http_port()),
-                           "XDG_CONFIG_HOME=" + folder});
+  // The test build probes connectivity at the local update origin, so nothing leaves the machine.
+  Program program(binary, {"XDG_CONFIG_HOME=" + folder});
   ASSERT_GT(program.pid(), 0);
 
   const std::string sign_in = first_line(

@@ -46,6 +46,8 @@ void configure(httplib::Server& server, ServiceContext& ctx, std::atomic<long>& 
   server.set_read_timeout(30);
   server.set_write_timeout(60);
   server.set_payload_max_length(64 * 1024 * 1024);
+  // Without it every small reply waits for the client's delayed acknowledgement (~40 ms).
+  server.set_tcp_nodelay(true);
   server.set_pre_routing_handler([&ctx](const httplib::Request& req, httplib::Response& res) {
     return ctx.faults.apply(req, res) ? httplib::Server::HandlerResponse::Handled
                                       : httplib::Server::HandlerResponse::Unhandled;

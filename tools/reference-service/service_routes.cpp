@@ -199,18 +199,34 @@ void rewrite(ServiceContext& ctx, const httplib::Request& req, httplib::Response
 
 }  // namespace
 
+// cpp-httplib refuses form bodies over 8 KB with 413 before any handler runs; a rewrite of
+// 2000 Chinese characters is about 18 KB once percent-encoded. Reading the body through a
+// content reader bypasses that limit (the server's overall payload limit still applies).
+template <typename Handler>
+void post_form(httplib::Server& server, const char* path, Handler handler) {
+  server.Post(path, [handler](const httplib::Request& req, httplib::Response& res,
+                              const httplib::ContentReader& read_content) {
+    httplib::Request with_body = req;
+    read_content([&with_body](const char* data, size_t length) {
+      with_body.body.append(data, length);
+      return true;
+    });
+    handler(with_body, res);
+  });
+}
+
 void add_service_routes(httplib::Server& server, ServiceContext& ctx) {
   server.Get("/zb_users/plugin/tavro_us/function/yanzhengcode.php",
              [&ctx](const httplib::Request& req, httplib::Response& res) { captcha(ctx, req, res); });
-  server.Post("/zb_users/plugin/tavro_us/cmd.php",
+  post_form(server, "/zb_users/plugin/tavro_us/cmd.php",
               [&ctx](const httplib::Request& req, httplib::Response& res) { cmd(ctx, req, res); });
   server.Get("/Ucenter", [&ctx](const httplib::Request& req, httplib::Response& res) { user_centre(ctx, req, res); });
   auto get_handler = [&ctx](const httplib::Request& req, httplib::Response& res) { get_php(ctx, req, res); };
   server.Get("/zb_users/plugin/tavro_us/json/Get.php", get_handler);
-  server.Post("/zb_users/plugin/tavro_us/json/Get.php", get_handler);
-  server.Post("/zb_users/theme/Tavro_Ai/data/novip.php",
+  post_form(server, "/zb_users/plugin/tavro_us/json/Get.php", get_handler);
+  post_form(server, "/zb_users/theme/Tavro_Ai/data/novip.php",
               [&ctx](const httplib::Request& req, httplib::Response& res) { rewrite(ctx, req, res, "html"); });
-  server.Post("/zb_users/theme/Tavro_Ai/data/vip.php",
+  post_form(server, "/zb_users/theme/Tavro_Ai/data/vip.php",
               [&ctx](const httplib::Request& req, httplib::Response& res) { rewrite(ctx, req, res, "text"); });
   server.Get("/", [](const httplib::Request&, httplib::Response& res) {
     res.set_content("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>伪原创</title></head>"
