@@ -18,6 +18,7 @@
 #include "account/gui/picture_button.h"
 #include "account/gui/sign_in_window.h"
 #include "account/profile_file.h"
+#include "box_recorder.h"
 #include "reference_service.h"
 #include "shell/gui/message_box.h"
 #include "shell/gui/qt_text.h"
@@ -32,29 +33,7 @@ using account::SignInWindow;
 
 namespace {
 
-// Every message box the program asked for, answered at once (OK, or Yes to a question).
-class BoxRecorder {
- public:
-  void install() {
-    shell::set_box_script([this](const shell::BoxRequest& request) {
-      std::lock_guard lock(mutex_);
-      texts_.push_back(shell::from_gbk(request.text));
-      return request.buttons == shell::BoxButtons::YesNo ? shell::BoxAnswer::Yes : shell::BoxAnswer::Ok;
-    });
-  }
-  QStringList texts() const {
-    std::lock_guard lock(mutex_);
-    return texts_;
-  }
-  void clear() {
-    std::lock_guard lock(mutex_);
-    texts_.clear();
-  }
-
- private:
-  mutable std::mutex mutex_;
-  QStringList texts_;
-};
+using testsupport::BoxRecorder;
 
 template <typename T>
 T* child(QWidget* window, const char* name) {

@@ -14,25 +14,19 @@
 #include <sstream>
 #include <thread>
 
+#include "test_files.h"
 #include "updater/swap_script.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using testsupport::read_all;
+using testsupport::write_file;
+
 constexpr const char* kProgramName = "my app";  // a space, which every line must quote
 
-std::string read_all(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
-void write_file(const fs::path& path, const std::string& content, fs::perms mode) {
-  std::ofstream(path, std::ios::binary) << content;
-  fs::permissions(path, mode);
-}
 
 // A program that says which version it is by writing the marker file beside itself.
 std::string program_text(const std::string& version) {

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <vector>
 
+#include "test_files.h"
 #include "reference_service.h"
 #include "updater/download.h"
 #include "updater/manifest.h"
@@ -30,15 +31,12 @@ using updater::DownloadStatus;
 
 namespace {
 
+using testsupport::read_all;
+using testsupport::closed_port;
+
 constexpr const char* kRelease = "a_release.bin";  // first by name: the announced release
 constexpr size_t kReleaseBytes = 25000;
 
-std::string read_all(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 void write_file(const fs::path& path, const std::string& content) { std::ofstream(path, std::ios::binary) << content; }
 
@@ -49,18 +47,6 @@ std::string random_bytes(size_t count, unsigned seed) {
   return bytes;
 }
 
-// A loopback port on which nothing listens.
-int closed_port() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
-}
 
 std::string utf8(const std::string& gbk_text) { return web::gbk_to_utf8(gbk_text); }
 

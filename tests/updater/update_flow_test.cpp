@@ -19,6 +19,7 @@
 #include <memory>
 #include <sstream>
 
+#include "test_files.h"
 #include "http_fetch.h"
 #include "reference_service.h"
 #include "shell/gui/application.h"
@@ -36,6 +37,10 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using testsupport::read_all;
+using testsupport::write_file;
+using testsupport::closed_port;
 
 // ---- the child side -------------------------------------------------------------------
 
@@ -158,29 +163,8 @@ int child_main(int argc, char** argv) {
 
 // ---- the test side --------------------------------------------------------------------
 
-int closed_port() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
-}
 
-std::string read_all(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
-void write_file(const fs::path& path, const std::string& content, fs::perms mode) {
-  std::ofstream(path, std::ios::binary) << content;
-  fs::permissions(path, mode);
-}
 
 std::string program_text(const std::string& version) {
   return "#!/bin/sh\necho " + version + " > \"$(dirname \"$0\")/marker\"\n";

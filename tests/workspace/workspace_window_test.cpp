@@ -24,6 +24,7 @@
 #include "shell/gui/qt_text.h"
 #include "shell/session_state.h"
 #include "signed_in_session.h"
+#include "support/box_recorder.h"
 #include "support/http_fetch.h"
 #include "support/reference_service.h"
 #include "web/codecs.h"
@@ -51,29 +52,7 @@ void type_text(QWidget* widget, const QString& text) {
 
 QString label_text(QWidget* window, const char* name) { return control<QLabel>(window, name)->text(); }
 
-// Boxes the window asked for, answered at once; called on whichever thread asked.
-class BoxRecorder {
- public:
-  void install() {
-    shell::set_box_script([this](const shell::BoxRequest& request) {
-      std::lock_guard lock(mutex_);
-      texts_.append(shell::from_gbk(request.text));
-      return shell::BoxAnswer::Ok;
-    });
-  }
-  QStringList texts() {
-    std::lock_guard lock(mutex_);
-    return texts_;
-  }
-  void clear() {
-    std::lock_guard lock(mutex_);
-    texts_.clear();
-  }
-
- private:
-  std::mutex mutex_;
-  QStringList texts_;
-};
+using testsupport::BoxRecorder;
 
 class UrlCatcher : public QObject {
   Q_OBJECT
