@@ -47,19 +47,19 @@ double floor_run(const std::string& url) {
   curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, discard);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &received);
+  // The same request on the wire as web_request sends, so that both read the same reply.
+  curl_slist* headers = nullptr;
+  for (const std::string& line : {std::string("Accept: */*"), "Referer: " + url, std::string("Accept-Language: zh-cn"),
+                                 std::string("User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)")})
+    headers = curl_slist_append(headers, line.c_str());
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
   curl_easy_perform(easy);  // warm: connect once
   const auto start = Clock::now();
   int ok = 0;
-  long new_connections = 0;
-  for (int i = 0; i < kRequests; ++i) {
-    ok += curl_easy_perform(easy) == CURLE_OK;
-    long connects = 0;
-    curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects);
-    new_connections += connects;
-  }
-  std::fprintf(stderr, "floor: %ld new connections\n", new_connections);
+  for (int i = 0; i < kRequests; ++i) ok += curl_easy_perform(easy) == CURLE_OK;
   const double elapsed = seconds_since(start);
   curl_easy_cleanup(easy);
+  curl_slist_free_all(headers);
   if (ok != kRequests) std::fprintf(stderr, "floor: %d of %d requests failed\n", kRequests - ok, kRequests);
   return kRequests / elapsed;
 }
@@ -78,6 +78,20 @@ double web_request_run(const std::string& url) {
   const double elapsed = seconds_since(start);
   if (ok != kRequests) std::fprintf(stderr, "web_request: %d of %d requests failed\n", kRequests - ok, kRequests);
   return kRequests / elapsed;
+}
+
+// Each call on a new caller-owned handle: a new connection every time (the TLS session is
+// resumed from the shared cache), as after the server has closed an idle connection.
+double fresh_connection_ms(const std::string& url) {
+  constexpr int kCalls = 40;
+  const auto start = Clock::now();
+  for (int i = 0; i < kCalls; ++i) {
+    web::RequestHandle handle;
+    web::WebRequestOptions options;
+    options.reuse_request = &handle;
+    web::web_request(url, options);
+  }
+  return seconds_since(start) * 1000 / kCalls;
 }
 
 double median(std::vector<double> v) {
@@ -153,5 +167,6 @@ int main() {
   print("reference service (GET /__test/echo over loopback HTTPS):", compare(url));
   QuickServer quick;
   print("in-process echo server with TCP_NODELAY (client cost visible):", compare(quick.url()));
+  std::printf("  web_request on a new connection each time: %.2f ms per request\n", fresh_connection_ms(quick.url()));
   return 0;
 }

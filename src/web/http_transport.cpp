@@ -63,27 +63,39 @@ CURLSH* shared_caches() {
   return share->handle;
 }
 
-// ---- The extra trusted CA, added to the system CAs ---------------------------------------
+// ---- Trusted CAs: the system's and the extra one built in ----------------------------------
+// Built once per process and handed to every new TLS connection, so that a reconnect does
+// not parse the system's CA bundle again (libcurl would, for each connection).
 
-const std::vector<X509*>& extra_ca_certificates() {
-  static const auto* certs = [] {
-    auto* list = new std::vector<X509*>;
-    const std::string_view pem = build_constants::extra_ca_pem;
-    if (pem.find("-----BEGIN") == std::string_view::npos) return list;
-    BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
-    if (!bio) return list;
-    while (X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) list->push_back(cert);
-    ERR_clear_error();  // the end of the PEM text reads as an error
-    BIO_free(bio);
-    return list;
-  }();
-  return *certs;
+void add_extra_ca_certificates(X509_STORE* store) {
+  const std::string_view pem = build_constants::extra_ca_pem;
+  if (pem.find("-----BEGIN") == std::string_view::npos) return;
+  BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+  if (!bio) return;
+  while (X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+    X509_STORE_add_cert(store, cert);
+    X509_free(cert);
+  }
+  BIO_free(bio);
 }
 
-CURLcode add_extra_ca(CURL*, void* ssl_ctx, void*) {
-  X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_ctx));
-  for (X509* cert : extra_ca_certificates()) X509_STORE_add_cert(store, cert);
-  ERR_clear_error();  // a certificate already in the store is not a failure
+X509_STORE* trusted_store() {
+  static X509_STORE* store = [] {
+    X509_STORE* s = X509_STORE_new();
+    if (s) {
+      X509_STORE_set_default_paths(s);  // the system's CAs, as OpenSSL finds them
+      add_extra_ca_certificates(s);
+    }
+    ERR_clear_error();  // the end of the PEM text, or a certificate twice, is not a failure
+    return s;
+  }();
+  return store;
+}
+
+CURLcode use_trusted_store(CURL*, void* ssl_ctx, void*) {
+  X509_STORE* store = trusted_store();
+  if (!store) return CURLE_SSL_CACERT_BADFILE;
+  SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(ssl_ctx), store);
   return CURLE_OK;
 }
 
@@ -230,7 +242,10 @@ HopResult run_hop(CURL* easy, const Request& request, const Hop& hop) {
   curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, add_extra_ca);
+  // libcurl loads no CA file itself; the context gets the shared store instead.
+  curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
+  curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+  curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, use_trusted_store);
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, &sink);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
