@@ -1,5 +1,5 @@
-// Small helpers for the web tests: a temporary folder, and a loopback HTTPS server with a
-// throw-away self-signed certificate that no trusted CA issued.
+// Small helpers for the web tests: a temporary folder, throw-away certificates, a loopback
+// HTTPS server, and a plain-HTTP server that redirects.
 #pragma once
 
 #ifndef CPPHTTPLIB_OPENSSL_SUPPORT
@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <thread>
 
@@ -38,39 +37,59 @@ class TempFolder {
 // Runs `command` through the shell; true when it exits with 0.
 inline bool run_shell(const std::string& command) { return std::system(command.c_str()) == 0; }
 
-// An HTTPS server on 127.0.0.1 whose certificate names 127.0.0.1 correctly but is signed
-// by itself. Answers every GET with "hello".
-class SelfSignedServer {
+// A throw-away certificate for a loopback server, made with the openssl command line:
+// self-signed, or issued by the CA in `ca_dir` (ca.pem, ca.key) when that is given.
+struct TestCertificate {
+  std::string cert;
+  std::string key;
+};
+
+inline bool make_certificate(const TempFolder& folder, const std::string& name, const std::string& alt_names,
+                             const std::string& ca_dir, TestCertificate& out) {
+  out.cert = folder.file(name + ".pem");
+  out.key = folder.file(name + ".key");
+  const std::string ext = folder.file(name + ".ext");
+  if (ca_dir.empty())
+    return run_shell("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=" + name +
+                     " -addext subjectAltName=" + alt_names + " -keyout '" + out.key + "' -out '" + out.cert +
+                     "' >/dev/null 2>&1");
+  const std::string csr = folder.file(name + ".csr");
+  return run_shell("printf 'subjectAltName=" + alt_names + "\\nextendedKeyUsage=serverAuth\\n' > '" + ext + "'") &&
+         run_shell("openssl req -newkey rsa:2048 -nodes -subj /CN=" + name + " -keyout '" + out.key + "' -out '" + csr +
+                   "' >/dev/null 2>&1") &&
+         run_shell("openssl x509 -req -in '" + csr + "' -CA '" + ca_dir + "/ca.pem' -CAkey '" + ca_dir +
+                   "/ca.key' -CAcreateserial -CAserial '" + folder.file("ca.srl") + "' -days 2 -sha256 -extfile '" +
+                   ext + "' -out '" + out.cert + "' >/dev/null 2>&1");
+}
+
+// An HTTPS server on 127.0.0.1 with the given certificate. Answers every GET with "hello".
+class TlsServer {
  public:
-  SelfSignedServer() {
-    if (!folder_.ok()) return;
-    const std::string cert = folder_.file("cert.pem"), key = folder_.file("key.pem");
-    if (!run_shell("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1"
-                   " -addext subjectAltName=IP:127.0.0.1,DNS:localhost"
-                   " -keyout '" + key + "' -out '" + cert + "' >/dev/null 2>&1"))
-      return;
-    server_ = std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str());
-    if (!server_->is_valid()) return;
-    server_->Get("/.*", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
-    port_ = server_->bind_to_any_port("127.0.0.1");
+  explicit TlsServer(const TestCertificate& certificate)
+      : server_(certificate.cert.c_str(), certificate.key.c_str()) {
+    if (!server_.is_valid()) return;
+    server_.set_keep_alive_timeout(1);
+    server_.Get("/.*", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
+    port_ = server_.bind_to_any_port("127.0.0.1");
     if (port_ <= 0) return;
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
-    for (int i = 0; i < 500 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    for (int i = 0; i < 500 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  ~SelfSignedServer() {
+  ~TlsServer() {
     if (thread_.joinable()) {
-      server_->stop();
+      server_.stop();
       thread_.join();
     }
   }
+  TlsServer(const TlsServer&) = delete;
+  TlsServer& operator=(const TlsServer&) = delete;
   bool running() const { return thread_.joinable(); }
-  std::string url(const std::string& path = "/") const {
-    return "https://127.0.0.1:" + std::to_string(port_) + path;
+  std::string url(const std::string& host = "127.0.0.1") const {
+    return "https://" + host + ":" + std::to_string(port_) + "/";
   }
 
  private:
-  TempFolder folder_;
-  std::unique_ptr<httplib::SSLServer> server_;
+  httplib::SSLServer server_;
   int port_ = 0;
   std::thread thread_;
 };
