@@ -174,7 +174,7 @@ std::string redirect_to(const std::string& origin, const std::string& target, in
 }
 
 TEST_F(ServiceExchange, RedirectsFollowedOnlyWhereSafeAndCookiesStayWithTheService) {
-  webtest::Redirector redirector;  // plain HTTP on loopback: another origin than the service
+  webtest::PlainHttpServer redirector;  // plain HTTP on loopback: another origin than the service
   ASSERT_TRUE(redirector.running());
   const std::string origin = service_->origin();
   const std::string echo = origin + "/__test/echo";

@@ -96,10 +96,21 @@ class TlsServer {
 
 // A plain-HTTP server on 127.0.0.1 that answers GET and POST "/chain/N?code=C&to=URL" with
 // redirect C (default 302) to "/chain/N-1" with the same query, and at N = 1 to URL: N
-// redirects in all.
-class Redirector {
+// redirects in all. "/method" answers any method with "METHOD|Content-Length|body" (the
+// length "-" when absent) and the header "X-Method: METHOD".
+class PlainHttpServer {
  public:
-  Redirector() {
+  PlainHttpServer() {
+    auto method_echo = [](const httplib::Request& req, httplib::Response& res) {
+      const std::string length = req.has_header("Content-Length") ? req.get_header_value("Content-Length") : "-";
+      res.set_header("X-Method", req.method);
+      res.set_content(req.method + "|" + length + "|" + req.body, "text/plain");
+    };
+    server_.Get("/method", method_echo);
+    server_.Post("/method", method_echo);
+    server_.Put("/method", method_echo);
+    server_.Delete("/method", method_echo);
+    server_.Options("/method", method_echo);
     auto hop = [](const httplib::Request& req, httplib::Response& res) {
       const int left = std::stoi(req.matches[1]);
       const int code = req.has_param("code") ? std::stoi(req.get_param_value("code")) : 302;
@@ -118,13 +129,14 @@ class Redirector {
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     for (int i = 0; i < 500 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  ~Redirector() {
+  ~PlainHttpServer() {
     if (thread_.joinable()) {
       server_.stop();
       thread_.join();
     }
   }
   bool running() const { return thread_.joinable(); }
+  std::string method_url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/method"; }
   // URL whose answer leads to `to` after `hops` redirects of the given code.
   std::string chain(int hops, const std::string& to, int code = 302) const {
     return "http://127.0.0.1:" + std::to_string(port_) + "/chain/" + std::to_string(hops) +
