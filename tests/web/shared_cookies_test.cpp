@@ -16,8 +16,8 @@ namespace {
 
 TEST(SharedCookieStringAcrossThreads, ParallelRequestsLoseNoCookie) {
   testsupport::ReferenceService service;
-  constexpr int kThreads = 4;
-  constexpr int kRequestsEach = 12;
+  constexpr int kThreads = 8;
+  constexpr int kRequestsEach = 25;
   shell::SharedCookieString cookies("start=1");
   std::vector<int> failures(kThreads, 0);
 
