@@ -292,15 +292,16 @@ HopResult run_hop(CURL* easy, const Request& request, const Hop& hop) {
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
   char* location = nullptr;
   curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
-  // Do not leave pointers to this frame in a handle that goes back to the pool.
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
-  if (rc != CURLE_OK || status == 0 || sink.too_big) return result;
+  if (location) result.location = location;
+  // Leave no pointer into this frame in a handle that goes back to the pool; its
+  // connections and caches stay.
+  curl_easy_reset(easy);
+  if (rc != CURLE_OK || status == 0 || sink.too_big) return HopResult{};
 
   result.reply.ok = true;
   result.reply.status = status;
   result.reply.headers = std::move(sink.headers);
   result.reply.body = std::move(sink.body);
-  if (location) result.location = location;
   return result;
 }
 
