@@ -57,6 +57,27 @@ TEST(Proxy, BasicCredentialsReachTheProxyOnlyWhenAskedFor) {
   }
 }
 
+TEST(Proxy, PlainHttpThroughTheProxyCarriesTheCredentialsToItOnly) {
+  testsupport::ReferenceService service;
+  webtest::TinyProxy proxy("proxyuser", "s3cret", port_of(service.origin()));
+  ASSERT_TRUE(proxy.running());
+  for (const std::optional<int> mode : {std::optional<int>(), std::optional<int>(0)}) {
+    SCOPED_TRACE(mode ? "mode 0" : "mode omitted");
+    web::WebRequestOptions options;
+    options.proxy = proxy.address();
+    options.proxy_user = "proxyuser";
+    options.proxy_password = "s3cret";
+    options.proxy_auth_mode = mode;
+    const auto e = webtest::fetch(service.update_origin() + "/__test/echo", options);
+    if (!mode) {
+      EXPECT_EQ(e.status, 200);
+      EXPECT_EQ(webtest::echoed_header(e.body, "Proxy-Authorization"), "(absent)");
+    } else {
+      EXPECT_EQ(e.status, 407);  // the proxy's own answer, passed back like any other reply
+    }
+  }
+}
+
 TEST(Proxy, NoProxyMeansDirectWhateverTheEnvironmentSays) {
   testsupport::ReferenceService service;
   ::setenv("https_proxy", "http://127.0.0.1:1", 1);
