@@ -3,6 +3,7 @@
 // second for both, their ratio, and how many TCP connections the service accepted.
 #include <curl/curl.h>
 #include <httplib.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -159,7 +160,25 @@ class QuickServer {
 
 }  // namespace
 
+// Client and servers on one core: on an idle multi-core machine every loopback round trip
+// otherwise pays for waking another core, more or less depending on where the threads land,
+// which swamps the client's own cost that this benchmark is after.
+void pin_to_one_core() {
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (!CPU_ISSET(cpu, &allowed)) continue;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    sched_setaffinity(0, sizeof one, &one);
+    std::printf("pinned to CPU %d (the reference service inherits it)\n", cpu);
+    return;
+  }
+}
+
 int main() {
+  pin_to_one_core();
   web::ensure_http_initialised();
   testsupport::ReferenceService service;
   web::service::override_origin_for_testing(service.origin());
