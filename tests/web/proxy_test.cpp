@@ -4,6 +4,8 @@
 
 #include <stdlib.h>
 
+#include <optional>
+
 #include <string>
 #include <vector>
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "shell/text.h"
-#include "web/codecs.h"
 #include "web/web_request.h"
 
 namespace webtest {
