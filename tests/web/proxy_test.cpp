@@ -5,7 +5,6 @@
 #include <stdlib.h>
 
 #include <optional>
-
 #include <string>
 #include <vector>
 
