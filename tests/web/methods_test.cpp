@@ -1,7 +1,9 @@
 // The method table on the wire, and which body each method carries.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "web/web_request.h"
@@ -53,6 +55,25 @@ TEST(Methods, EachNumberSendsItsMethodWithTheRightBody) {
   EXPECT_EQ(web::web_request(server.method_url(), head), "");
   EXPECT_EQ(status, 200);
   EXPECT_NE(headers.find("X-Method: HEAD\r\n"), std::string::npos) << headers;
+}
+
+// The server closes a kept-alive connection after a second of quiet (as services do between
+// the watchdog's minute ticks); the next request opens a new one and is sent exactly once.
+TEST(Connections, ConnectionClosedByTheServerWhileIdleIsReplaced) {
+  webtest::PlainHttpServer server;
+  ASSERT_TRUE(server.running());
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    int status = 0;
+    web::WebRequestOptions options;
+    options.method = 1;
+    options.body = "n=" + std::to_string(i);
+    options.status_code = &status;
+    EXPECT_EQ(web::web_request(server.method_url(), options), "POST|3|n=" + std::to_string(i));
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(server.method_requests(), i + 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <httplib.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -101,7 +102,8 @@ class TlsServer {
 class PlainHttpServer {
  public:
   PlainHttpServer() {
-    auto method_echo = [](const httplib::Request& req, httplib::Response& res) {
+    auto method_echo = [this](const httplib::Request& req, httplib::Response& res) {
+      ++method_requests_;
       const std::string length = req.has_header("Content-Length") ? req.get_header_value("Content-Length") : "-";
       res.set_header("X-Method", req.method);
       res.set_content(req.method + "|" + length + "|" + req.body, "text/plain");
@@ -136,6 +138,7 @@ class PlainHttpServer {
     }
   }
   bool running() const { return thread_.joinable(); }
+  int method_requests() const { return method_requests_.load(); }
   std::string method_url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/method"; }
   // URL whose answer leads to `to` after `hops` redirects of the given code.
   std::string chain(int hops, const std::string& to, int code = 302) const {
@@ -147,6 +150,7 @@ class PlainHttpServer {
   httplib::Server server_;
   int port_ = 0;
   std::thread thread_;
+  std::atomic<int> method_requests_{0};
 };
 
 }  // namespace webtest
