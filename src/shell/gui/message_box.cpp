@@ -1,6 +1,7 @@
 #include "shell/gui/message_box.h"
 
 #include <QCoreApplication>
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QThread>
 #include <memory>
@@ -53,12 +54,26 @@ BoxAnswer answer_of(int result, BoxButtons buttons) {
   return BoxAnswer::Ok;
 }
 
+// The client speaks Chinese throughout; without Qt's translation files installed the
+// standard buttons would read "Yes", "No" and "Cancel".
+void name_buttons_in_chinese(QMessageBox& box) {
+  const struct {
+    QMessageBox::StandardButton button;
+    const char* text;
+  } names[] = {{QMessageBox::Ok, "确定"}, {QMessageBox::Cancel, "取消"}, {QMessageBox::Yes, "是(&Y)"},
+               {QMessageBox::No, "否(&N)"}};
+  for (const auto& name : names) {
+    if (QAbstractButton* button = box.button(name.button)) button->setText(QString::fromUtf8(name.text));
+  }
+}
+
 // No owner window: the box is a top-level window of its own.
 QMessageBox* make_box(const BoxRequest& request) {
   auto* box = new QMessageBox(icon_of(request.icon), from_gbk(request.caption),
                               from_gbk(request.text), buttons_of(request.buttons));
   box->setTextFormat(Qt::PlainText);
   box->setObjectName(QStringLiteral("standard_box"));
+  name_buttons_in_chinese(*box);
   return box;
 }
 
