@@ -270,9 +270,8 @@ class WorkspaceWindowTest : public QObject {
     QTest::newRow("empty") << QString() << QStringLiteral("亲,内容不能为空的哦！");
     QTest::newRow("2001 characters") << QString(2001, QLatin1Char('x'))
                                      << QStringLiteral("亲,你输入的文字过多,为保证重写质量请低于2000字！");
-    // Mostly ASCII: the reference service refuses form bodies above 8 KB (2000 Chinese
-    // characters encode to 18 KB).
-    QTest::newRow("2000 characters") << QString(1700, QLatin1Char('x')) + QString(300, QChar(0x4E2D)) << QString();
+    // 2000 Chinese characters: about 18 KB of form body once percent-encoded.
+    QTest::newRow("2000 characters") << QString(2000, QChar(0x4E2D)) << QString();
     QTest::newRow("only spaces") << QStringLiteral("   ") << QString();
   }
 
