@@ -62,36 +62,48 @@ UConverter* converter_for(int code_page) {
 
 }  // namespace
 
+namespace {
+
+// Runs one ICU conversion step into `out` after its current contents, growing the room until
+// the whole input fits. On failure `out` is put back as it was.
+template <typename Out, typename In, typename Step>
+bool convert_appending(Out& out, const In* src, const In* src_end, size_t room, Step step) {
+  using Unit = typename Out::value_type;
+  const size_t base = out.size();
+  size_t used = base;
+  while (true) {
+    out.resize(used + room);
+    Unit* dst = out.data() + used;
+    Unit* const dst_start = dst;
+    UErrorCode err = U_ZERO_ERROR;
+    step(&dst, dst + room, &src, src_end, &err);
+    used += static_cast<size_t>(dst - dst_start);
+    if (err == U_BUFFER_OVERFLOW_ERROR) {
+      room *= 2;
+      continue;
+    }
+    out.resize(U_FAILURE(err) ? base : used);
+    return U_SUCCESS(err);
+  }
+}
+
+}  // namespace
+
 bool decode(std::string_view bytes, int code_page, std::u16string& out) {
   UConverter* conv = converter_for(code_page);
   if (conv == nullptr) return false;
   if (bytes.empty()) return true;
   ucnv_resetToUnicode(conv);
-  const size_t base = out.size();
   // One unit per byte is enough for every single- and double-byte code page and UTF-8;
   // the loop grows the room for the rare code page that needs more.
-  size_t room = bytes.size() + 16;
-  const char* src = bytes.data();
-  const char* const src_end = bytes.data() + bytes.size();
-  size_t used = base;
-  while (true) {
-    out.resize(used + room);
-    UChar* dst = reinterpret_cast<UChar*>(out.data()) + used;
-    UChar* const dst_start = dst;
-    UErrorCode err = U_ZERO_ERROR;
-    ucnv_toUnicode(conv, &dst, dst + room, &src, src_end, nullptr, /*flush=*/true, &err);
-    used += static_cast<size_t>(dst - dst_start);
-    if (err == U_BUFFER_OVERFLOW_ERROR) {
-      room = room * 2;
-      continue;
-    }
-    out.resize(used);
-    if (U_FAILURE(err)) {
-      out.resize(base);
-      return false;
-    }
-    return true;
-  }
+  return convert_appending(out, bytes.data(), bytes.data() + bytes.size(), bytes.size() + 16,
+                           [conv](char16_t** dst, char16_t* dst_end, const char** src, const char* src_end,
+                                  UErrorCode* err) {
+                             UChar* target = reinterpret_cast<UChar*>(*dst);
+                             ucnv_toUnicode(conv, &target, reinterpret_cast<UChar*>(dst_end), src, src_end,
+                                            nullptr, /*flush=*/true, err);
+                             *dst = reinterpret_cast<char16_t*>(target);
+                           });
 }
 
 bool encode(std::u16string_view wide, int code_page, std::string& out) {
@@ -99,29 +111,14 @@ bool encode(std::u16string_view wide, int code_page, std::string& out) {
   if (conv == nullptr) return false;
   if (wide.empty()) return true;
   ucnv_resetFromUnicode(conv);
-  const size_t base = out.size();
-  size_t room = wide.size() * static_cast<size_t>(ucnv_getMaxCharSize(conv)) + 16;
   const UChar* src = reinterpret_cast<const UChar*>(wide.data());
-  const UChar* const src_end = src + wide.size();
-  size_t used = base;
-  while (true) {
-    out.resize(used + room);
-    char* dst = out.data() + used;
-    char* const dst_start = dst;
-    UErrorCode err = U_ZERO_ERROR;
-    ucnv_fromUnicode(conv, &dst, dst + room, &src, src_end, nullptr, /*flush=*/true, &err);
-    used += static_cast<size_t>(dst - dst_start);
-    if (err == U_BUFFER_OVERFLOW_ERROR) {
-      room = room * 2;
-      continue;
-    }
-    out.resize(used);
-    if (U_FAILURE(err)) {
-      out.resize(base);
-      return false;
-    }
-    return true;
-  }
+  return convert_appending(out, src, src + wide.size(),
+                           wide.size() * static_cast<size_t>(ucnv_getMaxCharSize(conv)) + 16,
+                           [conv](char** dst, char* dst_end, const UChar** source, const UChar* source_end,
+                                  UErrorCode* err) {
+                             ucnv_fromUnicode(conv, dst, dst_end, source, source_end, nullptr,
+                                              /*flush=*/true, err);
+                           });
 }
 
 }  // namespace web::codec
