@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
   });
   for (int i = 0; i < kRuns; ++i) {
     web::WebRequestOptions options;
-    options.method = 1;
+    options.method = web::HttpMethod::Post;
     options.body = workspace::rewrite_body(article, 2);
     options.cookie_string = &shell::session().cookies;
     const auto start = Clock::now();

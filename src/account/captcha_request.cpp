@@ -5,8 +5,7 @@
 #include <optional>
 
 #include "shell/session_state.h"
-#include "web/service_api.h"
-#include "web/web_request.h"
+#include "web/service_call.h"
 
 namespace account {
 namespace {
@@ -17,10 +16,7 @@ std::optional<std::future<std::string>> prefetched;
 }  // namespace
 
 std::string fetch_captcha(shell::SharedCookieString& cookies) {
-  web::WebRequestOptions options;
-  options.method = 0;
-  options.cookie_string = &cookies;
-  return web::web_request(web::service::url(web::service::kCaptcha.path), options);
+  return web::service::call_service(web::service::kCaptcha, cookies).body;
 }
 
 void prefetch_login_captcha() {

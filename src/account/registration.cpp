@@ -1,11 +1,9 @@
 #include "account/registration.h"
 
-#include "account/sign_in_flow.h"
 #include "shell/session_state.h"
 #include "web/codecs.h"
 #include "web/reply_readers.h"
-#include "web/service_api.h"
-#include "web/web_request.h"
+#include "web/service_call.h"
 
 namespace account {
 
@@ -27,19 +25,15 @@ std::string registration_body(const RegistrationForm& form) {
 }
 
 RegistrationResult send_registration(const RegistrationForm& form) {
-  web::WebRequestOptions options;
-  options.method = 1;
-  options.body = registration_body(form);
-  options.cookie_string = &shell::session().register_cookies;
-  std::string raw = web::web_request(web::service::url(web::service::kRegister.path), options);
+  const web::service::ServiceReply reply = web::service::call_service(
+      web::service::kRegister, shell::session().register_cookies, registration_body(form));
   RegistrationResult result;
-  if (raw.empty()) {
-    result.message = no_reply_message();
+  if (reply.empty()) {
+    result.message = reply.nothing_to_read_message();
     return result;
   }
-  std::string reply = web::service::decode_reply(raw, web::service::kRegister);
-  result.accepted = web::json_field(reply, "code") == "0";
-  result.message = web::decode_u_escapes(web::json_field(reply, "msg"));
+  result.accepted = web::json_field(reply.body, "code") == "0";
+  result.message = web::decode_u_escapes(web::json_field(reply.body, "msg"));
   return result;
 }
 

@@ -4,29 +4,11 @@
 #include "shell/session_state.h"
 #include "web/codecs.h"
 #include "web/reply_readers.h"
-#include "web/service_api.h"
-#include "web/web_request.h"
+#include "web/service_call.h"
 
 namespace account {
-namespace {
 
-std::string post(const web::service::Endpoint& endpoint, const std::string& body) {
-  web::WebRequestOptions options;
-  options.method = 1;
-  options.body = body;
-  options.cookie_string = &shell::session().cookies;
-  return web::web_request(web::service::url(endpoint.path), options);
-}
-
-std::string get(const web::service::Endpoint& endpoint) {
-  web::WebRequestOptions options;
-  options.cookie_string = &shell::session().cookies;
-  return web::web_request(web::service::url(endpoint.path), options);
-}
-
-}  // namespace
-
-std::string no_reply_message() { return web::gbk("无法连接到服务器，请检查网络后重试。"); }
+namespace service = web::service;
 
 std::string sign_in_body(const std::string& user_name, const std::string& password, const std::string& code) {
   // The name and the code are percent-encoded so that "&", "=", "+" or "%" in them cannot
@@ -37,31 +19,35 @@ std::string sign_in_body(const std::string& user_name, const std::string& passwo
 
 std::string page_token(const std::string& page) { return web::text_between(page, "basecrsfcode:'", "'"); }
 
+std::string welcome_message(const std::string& user_group, const std::string& user_name) {
+  return web::gbk("【") + user_group + web::gbk("】") + user_name + web::gbk(",欢迎您回来！");
+}
+
 SignInResult sign_in_requests(const std::string& user_name, const std::string& password,
                               const std::string& code) {
+  shell::SessionState& session = shell::session();
   SignInResult result;
-  std::string raw = post(web::service::kSignIn, sign_in_body(user_name, password, code));
-  if (raw.empty()) {
-    result.message = no_reply_message();
+  const service::ServiceReply reply =
+      service::call_service(service::kSignIn, session.cookies, sign_in_body(user_name, password, code));
+  if (reply.empty()) {
+    result.message = reply.nothing_to_read_message();
     return result;
   }
-  std::string reply = web::service::decode_reply(raw, web::service::kSignIn);
-  if (web::json_field(reply, "code") != "0") {
-    result.message = web::decode_u_escapes(web::json_field(reply, "msg"));
+  if (web::json_field(reply.body, "code") != "0") {
+    result.message = web::decode_u_escapes(web::json_field(reply.body, "msg"));
     return result;
   }
 
-  shell::SessionState& session = shell::session();
-  std::string page = web::service::decode_reply(get(web::service::kUserCentre), web::service::kUserCentre);
-  session.csrf_token = page_token(page);
+  session.csrf_token = page_token(service::call_service(service::kUserCentre, session.cookies).body);
   if (session.csrf_token.empty()) {
     result.kind = SignInResult::Kind::NoPageToken;
     return result;
   }
 
-  std::string membership = web::service::decode_reply(
-      post(web::service::kMembership, "csrfToken=" + web::url_encode(session.csrf_token, true, true)),
-      web::service::kMembership);
+  const std::string membership =
+      service::call_service(service::kMembership, session.cookies,
+                            "csrfToken=" + web::url_encode(session.csrf_token, true, true))
+          .body;
   result.user_group = web::decode_u_escapes(web::json_field(membership, "levename"));
   session.vip_expiry = web::json_field(membership, "utime");
   session.is_vip = result.user_group == web::gbk("VIP会员") ? 1 : 0;

@@ -7,9 +7,6 @@
 
 namespace account {
 
-// Shown when a request got no reply at all, in place of an empty box.
-std::string no_reply_message();
-
 // "username=<user>&password=<md5>&vercode=<code>&savedate=0", user and code percent-encoded.
 std::string sign_in_body(const std::string& user_name, const std::string& password, const std::string& code);
 
@@ -26,6 +23,9 @@ struct SignInResult {
   std::string message;     // GBK, for Refused
   std::string user_group;  // GBK, escape-decoded "levename", for SignedIn
 };
+
+// "【<group>】<user>,欢迎您回来！": the greeting after a sign-in.
+std::string welcome_message(const std::string& user_group, const std::string& user_name);
 
 // Runs the sign-in against the service with the session's cookie string. On success it has
 // written csrf_token, vip_expiry and is_vip of the session, in that order.

@@ -6,9 +6,9 @@
 
 namespace updater {
 
-UpdateCheckDecision decide_update(std::string_view manifest_text, bool online) {
+UpdateCheckDecision decide_update(const UpdateManifest& manifest, bool online) {
   if (!online) return UpdateCheckDecision::Offline;
-  const std::string version = read_manifest(manifest_text).version;
+  const std::string& version = manifest.version;
   // An empty version means the manifest could not be fetched or read; offering an update
   // to "nothing" would only lead to a download that cannot start.
   if (version.empty()) return UpdateCheckDecision::ManifestUnavailable;

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "updater/manifest.h"
+
 namespace updater {
 
 enum class UpdateCheckDecision {
@@ -13,7 +15,7 @@ enum class UpdateCheckDecision {
   ManifestUnavailable,  // online, but no manifest (or no version in it) could be read
 };
 
-UpdateCheckDecision decide_update(std::string_view manifest_text, bool online);
+UpdateCheckDecision decide_update(const UpdateManifest& manifest, bool online);
 
 // "软件版本已更新至：" + version + "，是否更新？" in GBK.
 std::string update_question(std::string_view version);

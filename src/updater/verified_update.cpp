@@ -19,9 +19,8 @@ bool is_allowed_download_url(const std::string& url) {
   return http || https;
 }
 
-VerifiedUpdate download_verified_update(const std::string& manifest_text, const std::string& folder,
+VerifiedUpdate download_verified_update(const UpdateManifest& manifest, const std::string& folder,
                                         const ProgressCallback& progress, const DownloadLimits& limits) {
-  const UpdateManifest manifest = read_manifest(manifest_text);
   VerifiedUpdate update;
   update.download_path = folder + "/" + kDownloadFileName;
   if (!is_allowed_download_url(manifest.download_url)) {

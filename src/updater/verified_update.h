@@ -6,6 +6,7 @@
 #include <string>
 
 #include "updater/download.h"
+#include "updater/manifest.h"
 
 namespace updater {
 
@@ -16,7 +17,7 @@ struct VerifiedUpdate {
 };
 
 // `progress` is called after every chunk. The signature is checked with update_public_key().
-VerifiedUpdate download_verified_update(const std::string& manifest_text, const std::string& folder,
+VerifiedUpdate download_verified_update(const UpdateManifest& manifest, const std::string& folder,
                                         const ProgressCallback& progress,
                                         const DownloadLimits& limits = {});
 

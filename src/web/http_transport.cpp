@@ -198,6 +198,34 @@ struct HeaderList {
   }
 };
 
+NoReplyReason reason_for(CURLcode rc, bool too_big) {
+  if (too_big) return NoReplyReason::ReplyTooLarge;
+  switch (rc) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+      return NoReplyReason::CannotConnect;
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_ABORTED_BY_CALLBACK:  // the stall watch gave up
+      return NoReplyReason::TimedOut;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+      return NoReplyReason::SecureConnectionFailed;
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+      return NoReplyReason::ConnectionLost;
+    default:
+      return NoReplyReason::Other;
+  }
+}
+
 struct Hop {
   std::string url;
   std::string method;
@@ -209,6 +237,18 @@ struct HopResult {
   Reply reply;
   std::string location;
 };
+
+HopResult failed_hop(NoReplyReason reason) {
+  HopResult result;
+  result.reply.no_reply = reason;
+  return result;
+}
+
+Reply no_reply(NoReplyReason reason) {
+  Reply reply;
+  reply.no_reply = reason;
+  return reply;
+}
 
 HopResult run_hop(CURL* easy, const Request& request, const Hop& hop) {
   HopResult result;
@@ -228,7 +268,7 @@ HopResult run_hop(CURL* easy, const Request& request, const Hop& hop) {
   if (!names_header(request.headers, "Content-Type")) ok &= headers.add("Content-Type:");
   if (!names_header(request.headers, "Expect")) ok &= headers.add("Expect:");
   if (!names_header(request.headers, "Accept")) ok &= headers.add("Accept:");
-  if (!ok) return result;
+  if (!ok) return failed_hop(NoReplyReason::Other);
 
   Sink sink;
   StallWatch watch{request.limit_ms};
@@ -296,7 +336,9 @@ HopResult run_hop(CURL* easy, const Request& request, const Hop& hop) {
   // Leave no pointer into this frame in a handle that goes back to the pool; its
   // connections and caches stay.
   curl_easy_reset(easy);
-  if (rc != CURLE_OK || status == 0 || sink.too_big) return HopResult{};
+  if (rc != CURLE_OK || status == 0 || sink.too_big) {
+    return failed_hop(reason_for(rc == CURLE_OK ? CURLE_GOT_NOTHING : rc, sink.too_big));
+  }
 
   result.reply.ok = true;
   result.reply.status = status;
@@ -346,13 +388,13 @@ Reply perform(CURL* easy, const Request& request) {
     if (!is_redirect(result.reply.status) || result.location.empty()) return result.reply;
 
     // Only http and https, never from https down to http, at most kMaxRedirects hops.
-    if (redirects == kMaxRedirects) return {};
+    if (redirects == kMaxRedirects) return no_reply(NoReplyReason::RedirectRefused);
     if (redirects == 0) first_origin = origin_of(request.url);
     const auto from = origin_of(hop.url);
     const auto to = origin_of(result.location);
-    if (!from || !to) return {};
-    if (to->scheme != "http" && to->scheme != "https") return {};
-    if (from->scheme == "https" && to->scheme == "http") return {};
+    if (!from || !to) return no_reply(NoReplyReason::RedirectRefused);
+    if (to->scheme != "http" && to->scheme != "https") return no_reply(NoReplyReason::RedirectRefused);
+    if (from->scheme == "https" && to->scheme == "http") return no_reply(NoReplyReason::RedirectRefused);
 
     const long status = result.reply.status;
     if ((status == 303 && hop.method != "HEAD") || ((status == 301 || status == 302) && hop.method == "POST")) {

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "web/no_reply.h"
+
 namespace web::http {
 
 inline constexpr long kDefaultLimitMs = 15000;
@@ -34,6 +36,7 @@ struct Request {
 
 struct Reply {
   bool ok = false;        // false: no usable response (status 0, nothing else)
+  NoReplyReason no_reply = NoReplyReason::None;  // why, when !ok
   long status = 0;
   std::string headers;    // final response, "Name: value" lines each ending in CR LF
   std::string body;

@@ -59,8 +59,9 @@ std::string url(std::string_view path) {
 }
 
 std::string decode_reply(std::string_view body, const Endpoint& endpoint) {
+  if (endpoint.reply == ReplyForm::Bytes) return std::string(body);
   std::string text = text::bytes_to_text(body);
-  return endpoint.reply_is_utf8 ? utf8_to_gbk(text) : text;
+  return endpoint.reply == ReplyForm::Utf8Text ? utf8_to_gbk(text) : text;
 }
 
 }  // namespace web::service

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "web/http_method.h"
+
 namespace web::service {
 
 // Scheme and host (and port) of the service, e.g. "https://127.0.0.1:8443". A build-time
@@ -18,24 +20,29 @@ std::string url(std::string_view path);
 
 void override_origin_for_testing(std::string origin);
 
+// How a reply body is read: picture bytes as sent, or text up to its first zero byte, either
+// as sent or converted from UTF-8 to GBK.
+enum class ReplyForm { Bytes, Text, Utf8Text };
+
 struct Endpoint {
-  const char* method;    // "GET" or "POST"
+  HttpMethod method;
   const char* path;
-  bool reply_is_utf8;    // reply converted from UTF-8 to GBK before reading
+  ReplyForm reply;
 };
 
-inline constexpr Endpoint kCaptcha{"GET", "/zb_users/plugin/tavro_us/function/yanzhengcode.php", false};
-inline constexpr Endpoint kSignIn{"POST", "/zb_users/plugin/tavro_us/cmd.php?act=verify", true};
-inline constexpr Endpoint kUserCentre{"GET", "/Ucenter", true};
-inline constexpr Endpoint kMembership{"POST", "/zb_users/plugin/tavro_us/json/Get.php?type=UpvipHtml", true};
-inline constexpr Endpoint kRegister{"POST", "/zb_users/plugin/tavro_us/cmd.php?act=reg", true};
-inline constexpr Endpoint kRewriteStandard{"POST", "/zb_users/theme/Tavro_Ai/data/novip.php?type=cx", false};
-inline constexpr Endpoint kRewriteVip{"POST", "/zb_users/theme/Tavro_Ai/data/vip.php?type=cx", false};
+inline constexpr Endpoint kCaptcha{HttpMethod::Get, "/zb_users/plugin/tavro_us/function/yanzhengcode.php", ReplyForm::Bytes};
+inline constexpr Endpoint kSignIn{HttpMethod::Post, "/zb_users/plugin/tavro_us/cmd.php?act=verify", ReplyForm::Utf8Text};
+inline constexpr Endpoint kUserCentre{HttpMethod::Get, "/Ucenter", ReplyForm::Utf8Text};
+inline constexpr Endpoint kMembership{HttpMethod::Post, "/zb_users/plugin/tavro_us/json/Get.php?type=UpvipHtml", ReplyForm::Utf8Text};
+inline constexpr Endpoint kRegister{HttpMethod::Post, "/zb_users/plugin/tavro_us/cmd.php?act=reg", ReplyForm::Utf8Text};
+inline constexpr Endpoint kRewriteStandard{HttpMethod::Post, "/zb_users/theme/Tavro_Ai/data/novip.php?type=cx", ReplyForm::Text};
+inline constexpr Endpoint kRewriteVip{HttpMethod::Post, "/zb_users/theme/Tavro_Ai/data/vip.php?type=cx", ReplyForm::Text};
 // The page token is appended, percent-encoded.
-inline constexpr Endpoint kWatchdog{"GET", "/zb_users/plugin/tavro_us/json/Get.php?type=UserNav&csrfToken=", true};
-inline constexpr Endpoint kCheckIn{"POST", "/zb_users/plugin/tavro_us/cmd.php?act=qiandao", false};
+inline constexpr Endpoint kWatchdog{HttpMethod::Get, "/zb_users/plugin/tavro_us/json/Get.php?type=UserNav&csrfToken=", ReplyForm::Utf8Text};
+inline constexpr Endpoint kCheckIn{HttpMethod::Post, "/zb_users/plugin/tavro_us/cmd.php?act=qiandao", ReplyForm::Text};
 
-// Reply decoding: bytes up to the first zero byte, then UTF-8 -> GBK when the endpoint says so.
+// Reply decoding as the endpoint's reply form says: bytes as sent, or text up to the first
+// zero byte, then UTF-8 -> GBK for the endpoints that answer in UTF-8.
 std::string decode_reply(std::string_view body, const Endpoint& endpoint);
 
 }  // namespace web::service

@@ -22,7 +22,8 @@ RequestHandle::~RequestHandle() {
 namespace {
 
 std::string run(CURL* easy, const std::string& url, const WebRequestOptions& o) {
-  const int method = (o.method < 0 || o.method > 7) ? 0 : o.method;
+  const int number = static_cast<int>(o.method);
+  const int method = (number < 0 || number > 7) ? 0 : number;
   const bool auto_merge = o.auto_merge.value_or(true);
 
   std::string block = http::complete_header_block(o.extra_headers ? *o.extra_headers : std::string(), url, method);
@@ -54,7 +55,15 @@ std::string run(CURL* easy, const std::string& url, const WebRequestOptions& o) 
   if (o.reply_cookies) *o.reply_cookies = cookies;
   if (o.reply_headers) *o.reply_headers = reply.headers;
   if (o.status_code) *o.status_code = static_cast<int>(reply.status);
+  if (o.no_reply) *o.no_reply = reply.ok ? NoReplyReason::None : reply.no_reply;
   return std::move(reply.body);
+}
+
+// The request object could not be made: nothing was sent.
+std::string no_reply_at_all(const WebRequestOptions& o) {
+  if (o.status_code) *o.status_code = 0;
+  if (o.no_reply) *o.no_reply = NoReplyReason::Other;
+  return {};
 }
 
 }  // namespace
@@ -62,11 +71,11 @@ std::string run(CURL* easy, const std::string& url, const WebRequestOptions& o) 
 std::string web_request(const std::string& url, const WebRequestOptions& options) {
   if (options.reuse_request) {
     CURL* easy = options.reuse_request->impl() ? options.reuse_request->impl()->easy : nullptr;
-    if (!easy) return {};
+    if (!easy) return no_reply_at_all(options);
     return run(easy, url, options);
   }
   http::PooledHandle handle;
-  if (!handle.get()) return {};
+  if (!handle.get()) return no_reply_at_all(options);
   return run(handle.get(), url, options);
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "shell/shared_cookie_string.h"
+#include "web/http_method.h"
+#include "web/no_reply.h"
 
 namespace web {
 
@@ -25,7 +27,7 @@ class RequestHandle {
 
 // Arguments 2 to 17. Pointers left null and optionals left empty mean "omitted".
 struct WebRequestOptions {
-  int method = 0;                                       // 0 GET, 1 POST, 2 HEAD, 3 PUT, 4 OPTIONS, 5 DELETE, 6 TRACE, 7 CONNECT
+  HttpMethod method = HttpMethod::Get;
   std::string body;
   shell::SharedCookieString* cookie_string = nullptr;   // in/out; null: no Cookie header, no merge
   std::string* reply_cookies = nullptr;                 // out
@@ -41,6 +43,7 @@ struct WebRequestOptions {
   std::optional<int> proxy_auth_mode;                   // omitted: 1 (send Basic credentials to the proxy)
   RequestHandle* reuse_request = nullptr;
   std::optional<bool> auto_merge;                       // omitted: true
+  NoReplyReason* no_reply = nullptr;                    // out: why no response arrived (None when one did)
 };
 
 // Returns the body bytes of the final response (empty when there is none).

@@ -3,36 +3,28 @@
 #include "shell/session_state.h"
 #include "web/codecs.h"
 #include "web/reply_readers.h"
-#include "web/service_api.h"
-#include "web/web_request.h"
+#include "web/service_call.h"
 
 namespace workspace {
 
 namespace {
 
-constexpr int kPost = 1;
+namespace service = web::service;
 
-const web::service::Endpoint& endpoint_for(bool is_vip) {
-  return is_vip ? web::service::kRewriteVip : web::service::kRewriteStandard;
+const service::Endpoint& endpoint_for(bool is_vip) {
+  return is_vip ? service::kRewriteVip : service::kRewriteStandard;
 }
 
 // One request of the pass. True when the service accepted it.
 bool rewrite_once(RewriteView& view, const std::string& article, int mode, bool is_vip) {
-  web::WebRequestOptions options;
-  options.method = kPost;
-  options.body = rewrite_body(article, mode);
-  options.cookie_string = &shell::session().cookies;
-  const web::service::Endpoint& endpoint = endpoint_for(is_vip);
-  const std::string body = web::web_request(web::service::url(endpoint.path), options);
-
-  const RewriteReply reply = read_rewrite_reply(web::service::decode_reply(body, endpoint), is_vip);
-  if (!reply.accepted) {
-    view.show_message(refusal_message());
-    view.open_browser(web::service::home_page());
+  const service::ServiceReply reply =
+      service::call_service(endpoint_for(is_vip), shell::session().cookies, rewrite_body(article, mode));
+  const RewriteReply rewrite = read_rewrite_reply(reply.body, is_vip);
+  if (!rewrite.accepted) {
+    view.show_refusal(refusal_message(), service::home_page());
     return false;
   }
-  view.set_before_text(article);
-  view.set_after_text(reply.text);
+  view.show_result(article, rewrite.text);
   return true;
 }
 
@@ -54,30 +46,27 @@ RewriteReply read_rewrite_reply(const std::string& body, bool is_vip) {
 }
 
 std::string refusal_message() {
-  return web::gbk("伪原创失败，可能是积分不足导致请前往") + web::service::host_name() +
-         web::gbk("充值积分！");
+  return web::gbk("伪原创失败，可能是积分不足导致请前往") + service::host_name() + web::gbk("充值积分！");
 }
 
 std::string status_working() { return web::gbk("内容转换中请稍后..."); }
 std::string status_succeeded() { return web::gbk("转换成功"); }
 std::string status_failed() { return web::gbk("转换失败"); }
 
-void rewrite_worker(RewriteView& view) {
-  view.set_before_text({});
-  view.set_after_text({});
-  const std::string article = view.article();
+std::string result_count_caption(const std::string& box_text) { return std::to_string(web::char_count(box_text)); }
+
+void rewrite_worker(const RewriteInput& input, RewriteView& view) {
+  view.clear_results();
   const bool is_vip = shell::session().is_vip.load() == 1;
 
-  // The selection is read again before each mode: a change to a higher mode while a request
-  // runs adds a request in that mode.
+  // The selection is read again before each mode after the first: a change to a higher mode
+  // while a request runs adds a request in that mode.
   bool any_accepted = false;
   for (int mode = 0; mode < kModeCount; ++mode) {
-    if (view.selected_mode() == mode) any_accepted = rewrite_once(view, article, mode, is_vip) || any_accepted;
+    const int selected = mode == 0 ? input.mode : view.selected_mode();
+    if (selected == mode) any_accepted = rewrite_once(view, input.article, mode, is_vip) || any_accepted;
   }
-
-  view.set_before_count(std::to_string(web::char_count(view.before_text())));
-  view.set_after_count(std::to_string(web::char_count(view.after_text())));
-  view.set_status(any_accepted ? status_succeeded() : status_failed());
+  view.finish(any_accepted ? status_succeeded() : status_failed());
 }
 
 }  // namespace workspace

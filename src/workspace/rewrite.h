@@ -5,27 +5,35 @@
 
 #include <string>
 
+#include "workspace/article_rules.h"
+
 namespace workspace {
 
-inline constexpr long kMaxArticleChars = 2000;
 inline constexpr int kModeCount = 3;
 
-// What the pass reads and writes in the window. Texts are GBK. Implementations must be safe
-// to call from the worker thread that runs the pass.
+// What the window gives the pass when it starts: read once, on the window's own thread.
+struct RewriteInput {
+  std::string article;  // GBK, the text of the article box
+  int mode = 0;         // the selected mode at the start: 0, 1 or 2
+};
+
+// What the pass asks of and tells the window. Texts are GBK. Every call may come from the
+// worker thread that runs the pass; only selected_mode() and show_refusal() wait for an
+// answer, the others are deliveries that return at once.
 class RewriteView {
  public:
   virtual ~RewriteView() = default;
-  virtual std::string article() = 0;        // the article box
-  virtual int selected_mode() = 0;          // index of the mode list: 0, 1 or 2
-  virtual std::string before_text() = 0;    // the before box
-  virtual std::string after_text() = 0;     // the after box
-  virtual void set_before_text(const std::string& text) = 0;
-  virtual void set_after_text(const std::string& text) = 0;
-  virtual void set_before_count(const std::string& text) = 0;
-  virtual void set_after_count(const std::string& text) = 0;
-  virtual void set_status(const std::string& text) = 0;
-  virtual void show_message(const std::string& text) = 0;  // waits until it is closed
-  virtual void open_browser(const std::string& url) = 0;
+  // The mode selected now: read again before each request after the first.
+  virtual int selected_mode() = 0;
+  // The pass starts: both result boxes are emptied.
+  virtual void clear_results() = 0;
+  // An accepted request: the before box shows `before`, the after box `after`.
+  virtual void show_result(const std::string& before, const std::string& after) = 0;
+  // A refused request: `message` is shown and waited for; then `home_page` opens in the browser.
+  virtual void show_refusal(const std::string& message, const std::string& home_page) = 0;
+  // The pass ends: both count labels show the counts of what the boxes now hold, and the
+  // status line shows `status`.
+  virtual void finish(const std::string& status) = 0;
 };
 
 // "Center=" + the article percent-encoded as UTF-8 + the tail of the mode
@@ -49,9 +57,12 @@ std::string status_working();    // "内容转换中请稍后..."
 std::string status_succeeded();  // "转换成功"
 std::string status_failed();     // "转换失败"
 
+// The count label text of a result box: its character count in decimal.
+std::string result_count_caption(const std::string& box_text);
+
 // One pass of rewrite_worker, on the calling thread. Uses the session's cookies and
-// membership. Ends with both counts and the status: "转换成功" when at least one request
-// was accepted, "转换失败" when every request was refused or failed (or none was made).
-void rewrite_worker(RewriteView& view);
+// membership. Ends with the status: "转换成功" when at least one request was accepted,
+// "转换失败" when every request was refused or failed (or none was made).
+void rewrite_worker(const RewriteInput& input, RewriteView& view);
 
 }  // namespace workspace

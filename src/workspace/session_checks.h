@@ -5,13 +5,15 @@
 
 #include <string>
 
+#include "web/service_call.h"
+
 namespace workspace {
 
 inline constexpr int kWatchdogPeriodMs = 60000;
 
-// The watchdog query; the page token is percent-encoded so "+", "/" or "&" in it cannot
-// change the query.
-std::string watchdog_url(const std::string& csrf_token);
+// The page token as it ends the watchdog query: percent-encoded so "+", "/" or "&" in it
+// cannot change the query.
+std::string watchdog_query(const std::string& csrf_token);
 
 // True when the (already GBK) watchdog reply says the sign-in is valid: "code" is "0".
 bool sign_in_valid(const std::string& reply);
@@ -22,9 +24,9 @@ bool check_sign_in();
 // "你的登录已到期，或已在其它地方登录"
 std::string signed_out_message();
 
-// The message to show for a raw check-in reply: its "msg" with the escapes decoded; for no
-// reply at all, a message that the server could not be reached.
-std::string check_in_message(const std::string& reply);
+// The message to show for a check-in reply: its "msg" with the escapes decoded; when there
+// is nothing to read, what kept the reply away.
+std::string check_in_message(const web::service::ServiceReply& reply);
 
 // Sends the check-in and returns the message to show.
 std::string check_in();

@@ -1,6 +1,7 @@
-// The sign-in window against a private reference service: opening, sign-in to the
-// workspace window, refused sign-ins, the remembered account in Config.ini and the
-// credential store, page switching, captchas and registration.
+// The sign-in window against a private reference service, opened by the program's conductor
+// as the program does: opening, sign-in and hand-over to the workspace window, refused
+// sign-ins, the remembered account in Config.ini and the credential store, page switching,
+// captchas, registration, and the hand-over to the update window.
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -15,16 +16,17 @@
 
 #include "account/config_file.h"
 #include "account/gui/credential_store.h"
-#include "account/gui/picture_button.h"
 #include "account/gui/sign_in_window.h"
 #include "account/profile_file.h"
 #include "box_recorder.h"
 #include "reference_service.h"
+#include "shell/entry/conductor.h"
 #include "shell/gui/message_box.h"
+#include "shell/gui/picture_button.h"
 #include "shell/gui/qt_text.h"
 #include "shell/session_state.h"
 #include "temp_folder.h"
-#include "updater/update_origins.h"
+#include "updater/manifest.h"
 #include "web/codecs.h"
 #include "web/service_api.h"
 #include "workspace/gui/workspace_window.h"
@@ -50,6 +52,13 @@ QList<workspace::WorkspaceWindow*> workspace_windows() {
   return found;
 }
 
+SignInWindow* sign_in_window() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* window = qobject_cast<SignInWindow*>(w)) return window;
+  }
+  return nullptr;
+}
+
 qint64 picture_key(QLabel* box) { return box->pixmap().isNull() ? 0 : box->pixmap().cacheKey(); }
 
 }  // namespace
@@ -61,8 +70,6 @@ class SignInWindowTest : public QObject {
   void initTestCase() {
     service_ = std::make_unique<testsupport::ReferenceService>();
     web::service::override_origin_for_testing(service_->origin());
-    // The update origin also serves as the "online" probe: the test machine has no internet.
-    updater::override_origins_for_testing(service_->update_origin(), service_->update_origin() + "/gx.txt");
     account::set_credential_service_for_testing(QStringLiteral("rewrite-client-test-%1").arg(::getpid()));
     boxes_.install();
   }
@@ -136,7 +143,7 @@ class SignInWindowTest : public QObject {
     QFETCH(QString, expiry);
     QPointer<SignInWindow> window = open_window();
     type_login(window, user, password, current_code());
-    QTest::mouseClick(child<account::PictureButton>(window, "图形按钮3"), Qt::LeftButton);
+    QTest::mouseClick(child<shell::PictureButton>(window, "图形按钮3"), Qt::LeftButton);
 
     QCOMPARE(boxes_.texts(), QStringList{QStringLiteral("【%1】%2,欢迎您回来！").arg(group, user)});
     QVERIFY(!shell::session().csrf_token.empty());
@@ -187,7 +194,7 @@ class SignInWindowTest : public QObject {
     QVERIFY(picture_key(captcha) != 0);
     // The new code is the one that signs in.
     type_login(window, testsupport::kDemoUser, testsupport::kDemoPassword, current_code());
-    QTest::mouseClick(child<account::PictureButton>(window, "图形按钮3"), Qt::LeftButton);
+    QTest::mouseClick(child<shell::PictureButton>(window, "图形按钮3"), Qt::LeftButton);
     QCOMPARE(workspace_windows().size(), 1);
   }
 
@@ -195,7 +202,7 @@ class SignInWindowTest : public QObject {
     SignInWindow* window = open_window();
     web::service::override_origin_for_testing("https://127.0.0.1:1");
     type_login(window, "demo", "x", "1234");
-    QTest::mouseClick(child<account::PictureButton>(window, "图形按钮3"), Qt::LeftButton);
+    QTest::mouseClick(child<shell::PictureButton>(window, "图形按钮3"), Qt::LeftButton);
     web::service::override_origin_for_testing(service_->origin());
     QCOMPARE(boxes_.texts(), QStringList{QStringLiteral("无法连接到服务器，请检查网络后重试。")});
     QVERIFY(window->isVisible());
@@ -281,8 +288,8 @@ class SignInWindowTest : public QObject {
   void page_buttons_switch_pages_and_looks_and_fetch_a_register_captcha() {
     SignInWindow* window = open_window();
     auto* pages = child<QStackedWidget>(window, "高级选择夹1");
-    auto* login_tab = child<account::PictureButton>(window, "图形按钮1");
-    auto* register_tab = child<account::PictureButton>(window, "图形按钮2");
+    auto* login_tab = child<shell::PictureButton>(window, "图形按钮1");
+    auto* register_tab = child<shell::PictureButton>(window, "图形按钮2");
     auto* register_captcha = child<QLabel>(window, "图片框5");
     QVERIFY(login_tab->look().contains("login_selected"));
     QVERIFY(register_tab->look().contains("register_unselected"));
@@ -308,8 +315,8 @@ class SignInWindowTest : public QObject {
 
   void registration_checks_report_the_first_empty_box() {
     SignInWindow* window = open_window();
-    QTest::mouseClick(child<account::PictureButton>(window, "图形按钮2"), Qt::LeftButton);
-    auto* register_button = child<account::PictureButton>(window, "图形按钮4");
+    QTest::mouseClick(child<shell::PictureButton>(window, "图形按钮2"), Qt::LeftButton);
+    auto* register_button = child<shell::PictureButton>(window, "图形按钮4");
     const char* boxes[] = {"编辑框4", "编辑框5", "编辑框6", "编辑框7"};
     const QStringList messages = {QStringLiteral("请输入您要注册的账号。"), QStringLiteral("请输入您注册账号的密码。"),
                                   QStringLiteral("请输入您要设定的邮箱地址。"), QStringLiteral("请输入验证码信息。")};
@@ -323,7 +330,7 @@ class SignInWindowTest : public QObject {
 
   void registration_with_awkward_password_then_sign_in_with_it() {
     SignInWindow* window = open_window();
-    QTest::mouseClick(child<account::PictureButton>(window, "图形按钮2"), Qt::LeftButton);
+    QTest::mouseClick(child<shell::PictureButton>(window, "图形按钮2"), Qt::LeftButton);
     const QString name = QStringLiteral("new%1").arg(::getpid());
     const QString password = QStringLiteral("p+ss&w=rd%20密");
     child<QLineEdit>(window, "编辑框4")->setText(name);
@@ -331,7 +338,7 @@ class SignInWindowTest : public QObject {
     child<QLineEdit>(window, "编辑框6")->setText(QStringLiteral("someone@example.com"));
     child<QLineEdit>(window, "编辑框7")->setText(
         QString::fromStdString(service_->captcha_code(shell::session().register_cookies.snapshot())));
-    QTest::mouseClick(child<account::PictureButton>(window, "图形按钮4"), Qt::LeftButton);
+    QTest::mouseClick(child<shell::PictureButton>(window, "图形按钮4"), Qt::LeftButton);
     // The worker reports from its own thread; the login page is selected around the message.
     QTRY_COMPARE(boxes_.texts(), QStringList{QStringLiteral("注册成功，请返回登录")});
     QTRY_COMPARE(child<QStackedWidget>(window, "高级选择夹1")->currentIndex(), 0);
@@ -344,13 +351,13 @@ class SignInWindowTest : public QObject {
 
   void refused_registration_shows_the_service_message_and_stays_on_the_page() {
     SignInWindow* window = open_window();
-    QTest::mouseClick(child<account::PictureButton>(window, "图形按钮2"), Qt::LeftButton);
+    QTest::mouseClick(child<shell::PictureButton>(window, "图形按钮2"), Qt::LeftButton);
     child<QLineEdit>(window, "编辑框4")->setText(testsupport::kDemoUser);
     child<QLineEdit>(window, "编辑框5")->setText(QStringLiteral("x"));
     child<QLineEdit>(window, "编辑框6")->setText(QStringLiteral("a@example.com"));
     child<QLineEdit>(window, "编辑框7")->setText(
         QString::fromStdString(service_->captcha_code(shell::session().register_cookies.snapshot())));
-    QTest::mouseClick(child<account::PictureButton>(window, "图形按钮4"), Qt::LeftButton);
+    QTest::mouseClick(child<shell::PictureButton>(window, "图形按钮4"), Qt::LeftButton);
     QTRY_COMPARE(boxes_.texts(), QStringList{QStringLiteral("该账号已被注册，请换一个")});
     QTest::qWait(50);
     QCOMPARE(child<QStackedWidget>(window, "高级选择夹1")->currentIndex(), 1);
@@ -358,27 +365,24 @@ class SignInWindowTest : public QObject {
 
   void registration_answer_after_the_window_is_gone_is_only_shown() {
     QPointer<SignInWindow> window = open_window();
-    QTest::mouseClick(child<account::PictureButton>(window, "图形按钮2"), Qt::LeftButton);
+    QTest::mouseClick(child<shell::PictureButton>(window, "图形按钮2"), Qt::LeftButton);
     child<QLineEdit>(window, "编辑框4")->setText(QStringLiteral("late%1").arg(::getpid()));
     child<QLineEdit>(window, "编辑框5")->setText(QStringLiteral("pw"));
     child<QLineEdit>(window, "编辑框6")->setText(QStringLiteral("late@example.com"));
     child<QLineEdit>(window, "编辑框7")->setText(
         QString::fromStdString(service_->captcha_code(shell::session().register_cookies.snapshot())));
     service_->set_fault("/zb_users/plugin/tavro_us/cmd.php?act=reg", "stall", 3);
-    QTest::mouseClick(child<account::PictureButton>(window, "图形按钮4"), Qt::LeftButton);
+    QTest::mouseClick(child<shell::PictureButton>(window, "图形按钮4"), Qt::LeftButton);
     QTest::qWait(1000);  // the worker has read the boxes and waits for the stalled reply
     delete window;
     QTRY_COMPARE_WITH_TIMEOUT(boxes_.texts(), QStringList{QStringLiteral("注册成功，请返回登录")}, 10000);
   }
 
   void accepted_update_offer_hands_over_to_the_update_window() {
-    service_->set_manifest("版本号：【2.4】\r\n更新内容：【新版本】\r\n下载地址：【" + service_->update_origin() +
-                           "/rewrite-client】\r\n");
     account::config::write_value(account::config::kUserNameKey, testsupport::kDemoUser);
-    QPointer<SignInWindow> window = new SignInWindow();
-    window->open();
-    service_->set_manifest("版本号：【2.3】\r\n");
-    QCOMPARE(boxes_.texts(), QStringList{QStringLiteral("软件版本已更新至：2.4，是否更新？")});
+    const updater::UpdateManifest manifest =
+        updater::read_manifest(web::gbk("版本号：【2.4】\r\n更新内容：【新版本】\r\n"));
+    QPointer<SignInWindow> window = open_with_check({updater::UpdateCheckResult::Outcome::Accepted, manifest});
     QVERIFY(window);  // closing waits until the opening has run to its end
     QVERIFY(!window->isVisible());
     // The remembered account was still read into the closing window.
@@ -389,14 +393,25 @@ class SignInWindowTest : public QObject {
       if (w->inherits("updater::UpdateWindow") && w->isVisible()) ++update_windows;
     }
     QCOMPARE(update_windows, 1);
+    QCOMPARE(orderly_ends_ + forced_exits_, 0);
   }
 
  private:
+  // The program's opening with a check that finds our own version published.
   SignInWindow* open_window() {
-    auto* window = new SignInWindow();
-    window->open();
-    if (!QTest::qWaitForWindowExposed(window)) qFatal("the sign-in window did not show");
+    SignInWindow* window = open_with_check({updater::UpdateCheckResult::Outcome::Current, {}});
+    if (window == nullptr || !QTest::qWaitForWindowExposed(window)) qFatal("the sign-in window did not show");
     return window;
+  }
+
+  SignInWindow* open_with_check(const updater::UpdateCheckResult& check) {
+    shell::ConductorParts parts;
+    parts.check_for_update = [check] { return check; };
+    parts.end_program = [this] { ++orderly_ends_; };
+    parts.force_exit = [this] { ++forced_exits_; };
+    conductor_ = std::make_unique<shell::Conductor>(std::move(parts));
+    conductor_->open();
+    return sign_in_window();
   }
 
   std::string current_code() const { return service_->captcha_code(shell::session().cookies.snapshot()); }
@@ -411,7 +426,7 @@ class SignInWindowTest : public QObject {
   // user name the workspace window showed.
   QString sign_in_and_wait(SignInWindow* window) {
     QPointer<SignInWindow> guard = window;
-    QTest::mouseClick(child<account::PictureButton>(window, "图形按钮3"), Qt::LeftButton);
+    QTest::mouseClick(child<shell::PictureButton>(window, "图形按钮3"), Qt::LeftButton);
     if (!QTest::qWaitFor([&] { return guard.isNull(); })) qFatal("the sign-in window stayed open");
     if (workspace_windows().size() != 1) qFatal("no workspace window after the sign-in");
     const QString shown = child<QLabel>(workspace_windows().first(), "透明标签_用户名")->text();
@@ -423,6 +438,9 @@ class SignInWindowTest : public QObject {
   std::string raw_config(const char* key) const { return account::profile::read_string(config_file(), "User", key); }
 
   std::unique_ptr<testsupport::ReferenceService> service_;
+  std::unique_ptr<shell::Conductor> conductor_;
+  int orderly_ends_ = 0;
+  int forced_exits_ = 0;
   std::unique_ptr<accounttest::TempFolder> config_dir_;
   BoxRecorder boxes_;
 };

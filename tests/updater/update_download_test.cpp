@@ -210,7 +210,7 @@ TEST_F(UpdateDownload, AServerErrorIsRefusedWithItsStatus) {
 
 TEST_F(UpdateDownload, AcceptsTheSignedReleaseAndRefusesEverythingElse) {
   const std::string announced = updater::read_url(updater::manifest_url()).body;
-  const auto accepted = updater::download_verified_update(announced, folder_.string(), nullptr);
+  const auto accepted = updater::download_verified_update(updater::read_manifest(announced), folder_.string(), nullptr);
   ASSERT_TRUE(accepted.ok) << utf8(accepted.message);
   EXPECT_EQ(read_all(accepted.download_path), release_);
 
@@ -244,7 +244,7 @@ TEST_F(UpdateDownload, AcceptsTheSignedReleaseAndRefusesEverythingElse) {
   };
   for (const Case& c : cases) {
     fs::remove(download_path());
-    const auto refused = updater::download_verified_update(c.manifest, folder_.string(), nullptr);
+    const auto refused = updater::download_verified_update(updater::read_manifest(c.manifest), folder_.string(), nullptr);
     EXPECT_FALSE(refused.ok) << c.what;
     EXPECT_EQ(utf8(refused.message), c.message) << c.what;
     EXPECT_EQ(read_all(folder_ / "app"), "the old program") << c.what;

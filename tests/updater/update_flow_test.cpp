@@ -1,6 +1,7 @@
-// The start-up check and the update window's download, each run in a child process (this
-// executable started again with "--child"), because every branch ends the process one way
-// or another: the test reads what the child printed and how it ended.
+// The start-up check and the update window's download as the program's conductor runs them,
+// each in a child process (this executable started again with "--child"), because every
+// branch ends the process one way or another: the test reads what the child printed and how
+// it ended.
 #include <QApplication>
 #include <QLabel>
 #include <QProcess>
@@ -22,17 +23,18 @@
 #include "test_files.h"
 #include "http_fetch.h"
 #include "reference_service.h"
+#include "account/gui/sign_in_window.h"
+#include "shell/entry/conductor.h"
 #include "shell/gui/application.h"
 #include "shell/gui/message_box.h"
 #include "shell/gui/qt_text.h"
 #include "shell/program_end.h"
-#include "shell/session_state.h"
-#include "updater/gui/update_check_flow.h"
 #include "updater/gui/update_window.h"
 #include "updater/manifest.h"
 #include "updater/update_origins.h"
 #include "updater/update_signature.h"
 #include "web/codecs.h"
+#include "web/service_api.h"
 
 namespace fs = std::filesystem;
 
@@ -84,9 +86,15 @@ void answer_boxes_with(const QString& answer) {
   });
 }
 
+// The sign-in window is reported as the outcome; every other window by its title.
 void report_visible_windows() {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     if (!widget->isVisible()) continue;
+    if (qobject_cast<account::SignInWindow*>(widget)) {
+      say(QStringLiteral("OUTCOME|ShowSignIn"));
+      continue;
+    }
+    if (qobject_cast<updater::UpdateWindow*>(widget)) say(QStringLiteral("OUTCOME|UpdateWindowOpened"));
     QString line = QStringLiteral("WINDOW|") + widget->windowTitle();
     if (auto* label = widget->findChild<QLabel*>(QStringLiteral("标签1"))) line += QLatin1Char('|') + label->text();
     say(line);
@@ -135,17 +143,19 @@ int child_main(int argc, char** argv) {
   const QStringList args = QApplication::arguments();
   const QString mode = args.value(2);
   updater::override_origins_for_testing(args.value(3).toStdString(), args.value(4).toStdString());
+  // The sign-in window's captcha finds no service: this test is about the update.
+  web::service::override_origin_for_testing("https://127.0.0.1:" + std::to_string(closed_port()));
   answer_boxes_with(args.value(5));
   shell::register_cleanup([] { say(QStringLiteral("CLEANUP")); });
+  updater::UpdateWindow::set_program_location_for_testing(args.value(6).toStdString(), args.value(7).toStdString());
 
-  const updater::UpdateCheckOutcome outcome = updater::run_update_check();
-  say(outcome == updater::UpdateCheckOutcome::ShowSignIn ? QStringLiteral("OUTCOME|ShowSignIn")
-                                                          : QStringLiteral("OUTCOME|UpdateWindowOpened"));
+  // The real conductor with the real check, orderly end and forced exit.
+  shell::Conductor conductor;
+  conductor.open();
   QApplication::processEvents();
   report_visible_windows();
   if (mode == QLatin1String("check")) std::_Exit(0);
 
-  updater::UpdateWindow::set_program_location_for_testing(args.value(6).toStdString(), args.value(7).toStdString());
   updater::UpdateWindow* window = update_window();
   if (!window) std::_Exit(5);
   QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("按钮1")), Qt::LeftButton);

@@ -58,8 +58,8 @@ TEST(UpdateDecision, ComparesTheVersionAsExactText) {
       {"", UpdateCheckDecision::ManifestUnavailable},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(updater::decide_update(c.version_field, true), c.expected) << utf8(c.version_field);
-    EXPECT_EQ(updater::decide_update(c.version_field, false), UpdateCheckDecision::Offline);
+    EXPECT_EQ(updater::decide_update(updater::read_manifest(c.version_field), true), c.expected) << utf8(c.version_field);
+    EXPECT_EQ(updater::decide_update(updater::read_manifest(c.version_field), false), UpdateCheckDecision::Offline);
   }
   EXPECT_STREQ(updater::current_version, "2.3");
   EXPECT_EQ(utf8(updater::update_question("2.4")), "软件版本已更新至：2.4，是否更新？");

@@ -9,8 +9,8 @@
 
 #include "shell/gui/application.h"
 #include "shell/gui/message_box.h"
-#include "shell/session_state.h"
 #include "updater/gui/update_window.h"
+#include "updater/manifest.h"
 #include "web/codecs.h"
 
 using updater::UpdateWindow;
@@ -29,13 +29,13 @@ class UpdateWindowTest : public QObject {
 
   void init() {
     boxes_shown_ = 0;
-    shell::update_manifest() = web::gbk(
+    manifest_ = updater::read_manifest(web::gbk(
         "下载地址：【http://127.0.0.1:1/release/app】\r\n"
-        "更新内容：【1、改写更通顺\r\n2、修复签到】\r\n版本号：【2.4】\r\n");
+        "更新内容：【1、改写更通顺\r\n2、修复签到】\r\n版本号：【2.4】\r\n"));
   }
 
   void opensWithTheNotesTheVersionAndTheProgressRowHidden() {
-    auto* window = new UpdateWindow;
+    auto* window = new UpdateWindow(manifest_);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
 
@@ -81,13 +81,12 @@ class UpdateWindowTest : public QObject {
   }
 
   void missingNotesLeaveTheBoxEmpty() {
-    shell::update_manifest() = web::gbk("版本号：【2.4】");
-    UpdateWindow window;
+    UpdateWindow window(updater::read_manifest(web::gbk("版本号：【2.4】")));
     QCOMPARE(window.findChild<QPlainTextEdit*>(QStringLiteral("超级编辑框1"))->toPlainText(), QString());
   }
 
   void laterClosesTheWindowWithoutAQuestion() {
-    QPointer<UpdateWindow> window = new UpdateWindow;
+    QPointer<UpdateWindow> window = new UpdateWindow(manifest_);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("按钮2")), Qt::LeftButton);
@@ -96,6 +95,7 @@ class UpdateWindowTest : public QObject {
   }
 
  private:
+  updater::UpdateManifest manifest_;
   int boxes_shown_ = 0;
 };
 

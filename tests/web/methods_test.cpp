@@ -37,7 +37,7 @@ TEST(Methods, EachNumberSendsItsMethodWithTheRightBody) {
     SCOPED_TRACE(c.method);
     int status = 0;
     web::WebRequestOptions options;
-    options.method = c.method;
+    options.method = static_cast<web::HttpMethod>(c.method);
     options.body = c.body;
     options.body_bytes = c.body_bytes;
     options.status_code = &status;
@@ -49,7 +49,7 @@ TEST(Methods, EachNumberSendsItsMethodWithTheRightBody) {
   std::string headers;
   int status = 0;
   web::WebRequestOptions head;
-  head.method = 2;
+  head.method = web::HttpMethod::Head;
   head.reply_headers = &headers;
   head.status_code = &status;
   EXPECT_EQ(web::web_request(server.method_url(), head), "");
@@ -66,7 +66,7 @@ TEST(Connections, ConnectionClosedByTheServerWhileIdleIsReplaced) {
     SCOPED_TRACE(i);
     int status = 0;
     web::WebRequestOptions options;
-    options.method = 1;
+    options.method = web::HttpMethod::Post;
     options.body = "n=" + std::to_string(i);
     options.status_code = &status;
     EXPECT_EQ(web::web_request(server.method_url(), options), "POST|3|n=" + std::to_string(i));

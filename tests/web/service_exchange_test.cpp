@@ -87,7 +87,7 @@ TEST_F(ServiceExchange, RequestCarriesCookieFirstThenTheCompletedBlockInOrder) {
     shell::SharedCookieString cookies(c.cookies);
     std::string extra = c.extra;
     web::WebRequestOptions options;
-    options.method = c.method;
+    options.method = static_cast<web::HttpMethod>(c.method);
     options.body = c.body;
     options.body_bytes = c.body_bytes;
     options.extra_headers = &extra;
@@ -213,7 +213,7 @@ TEST_F(ServiceExchange, RedirectsFollowedOnlyWhereSafeAndCookiesStayWithTheServi
     SCOPED_TRACE(c.what);
     shell::SharedCookieString cookies("s=1");
     web::WebRequestOptions options;
-    options.method = c.method;
+    options.method = static_cast<web::HttpMethod>(c.method);
     options.body = c.method == 1 ? "form=1" : "";
     options.no_redirect = c.no_redirect;
     options.cookie_string = &cookies;

@@ -31,23 +31,39 @@ class RecordingView : public workspace::RewriteView {
   }
 
  public:
-  RecordingView(std::string article, int mode) : article_(std::move(article)), mode_(mode) {}
+  RecordingView(std::string article, int mode) : input_{std::move(article), mode}, mode_(mode) {}
 
-  std::string article() override { return locked([&] { return article_; }); }
   int selected_mode() override {
     mode_reads_.fetch_add(1);
     return mode_.load();
   }
-  std::string before_text() override { return locked([&] { return before_; }); }
-  std::string after_text() override { return locked([&] { return after_; }); }
-  void set_before_text(const std::string& text) override { locked([&] { before_ = text; }); }
-  void set_after_text(const std::string& text) override { locked([&] { after_ = text; }); }
-  void set_before_count(const std::string& text) override { locked([&] { before_count_ = text; }); }
-  void set_after_count(const std::string& text) override { locked([&] { after_count_ = text; }); }
-  void set_status(const std::string& text) override { locked([&] { status_ = text; }); }
-  void show_message(const std::string& text) override { locked([&] { messages_.push_back(text); }); }
-  void open_browser(const std::string& url) override { locked([&] { urls_.push_back(url); }); }
+  void clear_results() override {
+    locked([&] {
+      before_.clear();
+      after_.clear();
+    });
+  }
+  void show_result(const std::string& before, const std::string& after) override {
+    locked([&] {
+      before_ = before;
+      after_ = after;
+    });
+  }
+  void show_refusal(const std::string& message, const std::string& url) override {
+    locked([&] {
+      messages_.push_back(message);
+      urls_.push_back(url);
+    });
+  }
+  void finish(const std::string& status) override {
+    locked([&] {
+      before_count_ = workspace::result_count_caption(before_);
+      after_count_ = workspace::result_count_caption(after_);
+      status_ = status;
+    });
+  }
 
+  void run() { workspace::rewrite_worker(input_, *this); }
   void select(int mode) { mode_.store(mode); }
   int mode_reads() const { return mode_reads_.load(); }
 
@@ -56,7 +72,7 @@ class RecordingView : public workspace::RewriteView {
 
  private:
   std::mutex mutex_;
-  std::string article_;
+  workspace::RewriteInput input_;
   std::atomic<int> mode_;
   std::atomic<int> mode_reads_{0};
 };
@@ -95,7 +111,7 @@ TEST_F(RewritePass, VipPassShowsSourceAndServiceRewriteWithCounts) {
   const std::string article = gbk("今天天气很好，我们一起去公园散步。abc 中文");
 
   RecordingView view(article, 2);
-  workspace::rewrite_worker(view);
+  view.run();
 
   const std::string expected = service_rewrite(article, 2);
   ASSERT_FALSE(expected.empty());
@@ -116,8 +132,8 @@ TEST_F(RewritePass, RegisteredMemberWithoutPointsIsRefusedAndSentToTheHomePage) 
   svc_->set_points(testsupport::kDemoUser, 0);
 
   RecordingView view(gbk("没有积分的文章"), 0);
-  view.set_before_text("stale");  // the pass clears what an earlier pass left
-  workspace::rewrite_worker(view);
+  view.show_result("stale", "stale");  // the pass clears what an earlier pass left
+  view.run();
 
   ASSERT_EQ(view.messages_.size(), 1u);
   EXPECT_EQ(view.messages_[0], gbk("伪原创失败，可能是积分不足导致请前往") + "127.0.0.1" + gbk("充值积分！"));
@@ -136,7 +152,7 @@ TEST_F(RewritePass, RegisteredMemberInV1GetsTheStandardEndpointResult) {
   svc_->set_points(testsupport::kDemoUser, 50);
   const std::string article = gbk("我们一起去公园散步。");
   RecordingView view(article, 0);
-  workspace::rewrite_worker(view);
+  view.run();
   EXPECT_EQ(view.status_, workspace::status_succeeded());
   EXPECT_EQ(view.before_, article);
   EXPECT_FALSE(view.after_.empty());  // taken from "html": the standard endpoint answered
@@ -153,9 +169,9 @@ TEST_F(RewritePass, RaisingTheModeDuringARequestAddsARequestInTheNewMode) {
 
   svc_->set_fault(web::service::kRewriteVip.path, "stall", 2);
   RecordingView view(article, 1);
-  std::thread pass([&] { workspace::rewrite_worker(view); });
-  // Wait until the pass has read the mode for index 1 and is inside its stalled request.
-  while (view.mode_reads() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::thread pass([&] { view.run(); });
+  // Wait until the pass has read the mode again for index 1 and is inside its stalled request.
+  while (view.mode_reads() < 1) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   view.select(2);
   pass.join();
@@ -171,7 +187,7 @@ TEST_F(RewritePass, ConcurrentPassesAndSessionChecksShareTheCookieString) {
   for (int i = 0; i < 4; ++i)
     views.push_back(std::make_unique<RecordingView>(gbk("并发的文章") + std::to_string(i), i % 3));
   std::vector<std::thread> passes;
-  for (auto& view : views) passes.emplace_back([&view] { workspace::rewrite_worker(*view); });
+  for (auto& view : views) passes.emplace_back([&view] { view->run(); });
   int valid_checks = 0;
   for (int i = 0; i < 5; ++i) valid_checks += workspace::check_sign_in() ? 1 : 0;
   for (auto& pass : passes) pass.join();

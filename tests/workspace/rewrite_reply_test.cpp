@@ -57,7 +57,7 @@ TEST(RefusalMessage, NamesTheServiceHostWithoutSchemeOrPort) {
 
 TEST(Watchdog, EncodesThePageTokenAndAcceptsOnlyCodeZero) {
   web::service::override_origin_for_testing("https://127.0.0.1:18443");
-  EXPECT_EQ(workspace::watchdog_url("a+b/c=d&e"),
+  EXPECT_EQ(web::service::url(web::service::kWatchdog.path) + workspace::watchdog_query("a+b/c=d&e"),
             "https://127.0.0.1:18443/zb_users/plugin/tavro_us/json/Get.php?type=UserNav&csrfToken="
             "a%2Bb%2Fc%3Dd%26e");
   EXPECT_TRUE(workspace::sign_in_valid(R"({"code":"0"})"));
@@ -67,10 +67,29 @@ TEST(Watchdog, EncodesThePageTokenAndAcceptsOnlyCodeZero) {
   EXPECT_FALSE(workspace::sign_in_valid(""));
 }
 
-TEST(CheckInMessage, DecodesMsgAndExplainsAMissingReply) {
-  EXPECT_EQ(workspace::check_in_message(R"({"code":0,"msg":"\u7b7e\u5230\u6210\u529f"})"), gbk("签到成功"));
-  EXPECT_EQ(workspace::check_in_message(R"({"code":1})"), "");
-  EXPECT_EQ(workspace::check_in_message(""), gbk("无法连接到服务器，请检查网络后重试。"));
+TEST(CheckInMessage, DecodesMsgAndExplainsWhatKeptTheReplyAway) {
+  using web::NoReplyReason;
+  auto reply = [](std::string body, NoReplyReason reason) {
+    web::service::ServiceReply r;
+    r.status = reason == NoReplyReason::None ? 200 : 0;
+    r.body = std::move(body);
+    r.no_reply = reason;
+    return r;
+  };
+  const struct {
+    web::service::ServiceReply reply;
+    std::string message;
+  } cases[] = {
+      {reply(R"({"code":0,"msg":"\u7b7e\u5230\u6210\u529f"})", NoReplyReason::None), gbk("签到成功")},
+      {reply(R"({"code":1})", NoReplyReason::None), ""},
+      {reply("", NoReplyReason::None), gbk("无法连接到服务器，请检查网络后重试。")},
+      {reply("", NoReplyReason::CannotConnect), gbk("无法连接到服务器，请检查网络后重试。")},
+      {reply("", NoReplyReason::ConnectionLost), gbk("无法连接到服务器，请检查网络后重试。")},
+      {reply("", NoReplyReason::TimedOut), gbk("服务器长时间没有回应，请检查网络后重试。")},
+      {reply("", NoReplyReason::SecureConnectionFailed), gbk("无法与服务器建立安全连接，请检查网络后重试。")},
+      {reply("", NoReplyReason::ReplyTooLarge), gbk("服务器的回复过大，无法读取。")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(workspace::check_in_message(c.reply), c.message) << c.reply.body;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 
+#include "shell/entry/conductor.h"
 #include "shell/gui/application.h"
 #include "shell/gui/message_box.h"
 #include "shell/gui/qt_text.h"
@@ -77,8 +78,9 @@ int run_watchdog_child(int argc, char** argv) {
     return shell::BoxAnswer::Ok;
   });
   WorkspaceWindow::set_watchdog_period_for_testing(200);
-  auto* window = new WorkspaceWindow;
-  window->show();
+  // The window as the conductor opens it after a sign-in, wired to the real forced exit.
+  shell::Conductor conductor;
+  conductor.open_workspace(QStringLiteral("vip"));
   std::printf("READY\n");
   std::fflush(stdout);
   QApplication::exec();

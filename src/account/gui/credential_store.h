@@ -7,9 +7,9 @@
 #include <QString>
 #include <string>
 
-namespace account {
+#include "account/remembered_account.h"
 
-enum class StoreStatus { Ok, NotFound, Unavailable };
+namespace account {
 
 struct StoredPassword {
   StoreStatus status = StoreStatus::Unavailable;

@@ -12,34 +12,26 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTimer>
-#include <cstdio>
-#include <cstdlib>
 #include <thread>
 
 #include "account/captcha_request.h"
 #include "account/config_file.h"
 #include "account/gui/credential_store.h"
 #include "account/gui/hint_text.h"
-#include "account/gui/picture_button.h"
-#include "account/process_age.h"
 #include "account/registration.h"
+#include "account/remembered_account.h"
 #include "account/sign_in_flow.h"
-#include "shell/gui/application.h"
 #include "shell/gui/message_box.h"
+#include "shell/gui/picture_button.h"
 #include "shell/gui/qt_text.h"
-#include "shell/gui/ui_thread.h"
-#include "shell/program_end.h"
+#include "shell/gui/return_path.h"
 #include "shell/session_state.h"
 #include "web/codecs.h"
-#include "workspace/gui/workspace_window.h"
 
 namespace account {
 namespace {
 
-std::function<updater::UpdateCheckOutcome()>& update_check_override() {
-  static std::function<updater::UpdateCheckOutcome()> check;
-  return check;
-}
+using shell::PictureButton;
 
 const QString kLoginTabSelected = QStringLiteral(":/assets/signin_tab_login_selected.png");
 const QString kLoginTabUnselected = QStringLiteral(":/assets/signin_tab_login_unselected.png");
@@ -107,16 +99,16 @@ SignInWindow::SignInWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::F
   password_style_->setParent(this);
 
   background_ = make_picture_box(this, "图片框2", {0, 0, 300, 472}, QStringLiteral(":/assets/signin_background.png"));
-  close_button_ = new PictureButton(QStringLiteral(":/assets/signin_close.png"), QStringLiteral("×"), this);
+  close_button_ = new PictureButton(QStringLiteral(":/assets/signin_close.png"), this, QStringLiteral("×"));
   close_button_->setObjectName(QStringLiteral("图形按钮12"));
   close_button_->setGeometry(263, 0, 36, 21);
-  connect(close_button_, &QAbstractButton::clicked, this, [] { shell::end_program_from_ui(); });
+  connect(close_button_, &QAbstractButton::clicked, this, &SignInWindow::close_requested);
 
-  login_tab_ = new PictureButton(kLoginTabSelected, QStringLiteral("登录"), this);
+  login_tab_ = new PictureButton(kLoginTabSelected, this, QStringLiteral("登录"));
   login_tab_->setObjectName(QStringLiteral("图形按钮1"));
   login_tab_->setGeometry(50, 106, 100, 28);
   connect(login_tab_, &QAbstractButton::clicked, this, &SignInWindow::show_login_page);
-  register_tab_ = new PictureButton(kRegisterTabUnselected, QStringLiteral("注册"), this);
+  register_tab_ = new PictureButton(kRegisterTabUnselected, this, QStringLiteral("注册"));
   register_tab_->setObjectName(QStringLiteral("图形按钮2"));
   register_tab_->setGeometry(150, 106, 100, 28);
   connect(register_tab_, &QAbstractButton::clicked, this, &SignInWindow::show_register_page);
@@ -147,7 +139,7 @@ void SignInWindow::build_login_page(QWidget* page) {
   remember_password_ = make_check_box(page, "选择框_记住密码", {115, 194, 14, 14}, "透明标签2", "记住密码", {132, 192, 48, 16});
   connect(remember_account_, &QCheckBox::clicked, this, &SignInWindow::remember_account_clicked);
   connect(remember_password_, &QCheckBox::clicked, this, &SignInWindow::remember_password_clicked);
-  sign_in_button_ = new PictureButton(QStringLiteral(":/assets/signin_button_login.png"), QStringLiteral("登录"), page);
+  sign_in_button_ = new PictureButton(QStringLiteral(":/assets/signin_button_login.png"), page, QStringLiteral("登录"));
   sign_in_button_->setObjectName(QStringLiteral("图形按钮3"));
   sign_in_button_->setGeometry(136, 216, 131, 40);
   connect(sign_in_button_, &QAbstractButton::clicked, this, &SignInWindow::sign_in);
@@ -164,37 +156,24 @@ void SignInWindow::build_register_page(QWidget* page) {
   register_captcha_->setCursor(Qt::PointingHandCursor);
   register_captcha_->installEventFilter(this);
   register_button_ =
-      new PictureButton(QStringLiteral(":/assets/signin_button_register.png"), QStringLiteral("注册"), page);
+      new PictureButton(QStringLiteral(":/assets/signin_button_register.png"), page, QStringLiteral("注册"));
   register_button_->setObjectName(QStringLiteral("图形按钮4"));
   register_button_->setGeometry(136, 237, 131, 40);
   connect(register_button_, &QAbstractButton::clicked, this, &SignInWindow::register_clicked);
 }
 
-void SignInWindow::set_update_check_for_testing(std::function<updater::UpdateCheckOutcome()> check) {
-  update_check_override() = std::move(check);
-}
-
-void SignInWindow::open() {
-  opening_started_ms_ = process_age_ms();
+void SignInWindow::load_opening() {
   show_captcha(login_captcha_, login_captcha());
-  captcha_loaded_ms_ = process_age_ms();
   attach_hint_text(this, user_edit_, web::gbk("请输入账号"));
   attach_hint_text(this, password_edit_, web::gbk("请输入密码"));
   attach_hint_text(this, code_edit_, web::gbk("请输入验证码"));
+}
 
-  const auto& check = update_check_override();
-  const updater::UpdateCheckOutcome outcome = check ? check() : updater::run_update_check();
-  update_checked_ms_ = process_age_ms();
-  if (outcome == updater::UpdateCheckOutcome::ShowSignIn) {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-      move(screen->availableGeometry().center() - rect().center());
-    }
-    show();
+void SignInWindow::show_centred() {
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    move(screen->availableGeometry().center() - rect().center());
   }
-  fill_remembered_account();
-  // The update window has taken over. Closing is asked for only now: reading the credential
-  // store runs a local event loop, which must not find this window already on its way out.
-  if (outcome == updater::UpdateCheckOutcome::UpdateWindowOpened) close_later();
+  show();
 }
 
 void SignInWindow::load_captcha(QLabel* box, shell::SharedCookieString& cookies) {
@@ -213,46 +192,50 @@ void SignInWindow::show_captcha(QLabel* box, const std::string& bytes) {
 }
 
 void SignInWindow::fill_remembered_account() {
-  const std::string user_name = config::read_value(config::kUserNameKey);
-  if (!user_name.empty()) {
-    user_edit_->setText(shell::from_gbk(user_name));
-    remember_account_->setChecked(true);
-  }
-  // A password left in the file by an older version is taken once and moved into the
-  // credential store at the next successful sign-in.
-  const std::string legacy_password = config::read_value(config::kPasswordKey);
   const StoredPassword stored = read_remembered_password();
-  if (stored.status == StoreStatus::Unavailable) {
-    remember_password_->setChecked(false);
+  const RememberedLogin login =
+      remembered_login(config::read_value(config::kUserNameKey), config::read_value(config::kPasswordKey),
+                       stored.status, stored.password);
+  if (!login.user_name.empty()) user_edit_->setText(shell::from_gbk(login.user_name));
+  if (!login.password.empty()) password_edit_->setText(shell::from_gbk(login.password));
+  if (!login.store_usable) {
     remember_password_->setEnabled(false);
-    remember_password_->setToolTip(QStringLiteral("系统凭据存储不可用，无法记住密码"));
+    remember_password_->setToolTip(shell::from_gbk(store_unavailable_note()));
   }
-  const std::string password = !legacy_password.empty() ? legacy_password : stored.password;
-  if (!password.empty()) {
-    password_edit_->setText(shell::from_gbk(password));
-    if (remember_password_->isEnabled()) remember_password_->setChecked(true);
-  }
+  apply_remember_boxes(login.remember_account, login.remember_password);
 }
 
 void SignInWindow::remember_account(const std::string& user_name, const std::string& password) {
+  const RememberPlan plan = remember_after_sign_in(user_name, remember_account_->isChecked(),
+                                                   remember_password_->isChecked(), remember_password_->isEnabled());
   // A file that cannot be written does not stop the sign-in.
-  config::write_value(config::kUserNameKey, remember_account_->isChecked() ? user_name : std::string());
-  // The password never stays in the file.
+  config::write_value(config::kUserNameKey, plan.file_user_name);
   config::write_value(config::kPasswordKey, {});
-  if (!remember_password_->isEnabled()) return;
-  if (remember_password_->isChecked()) {
-    store_remembered_password(password);
-  } else {
-    forget_remembered_password();
+  switch (plan.password) {
+    case RememberPlan::Password::Store:
+      store_remembered_password(password);
+      break;
+    case RememberPlan::Password::Forget:
+      forget_remembered_password();
+      break;
+    case RememberPlan::Password::Leave:
+      break;
   }
 }
 
+void SignInWindow::apply_remember_boxes(bool account, bool password) {
+  remember_account_->setChecked(account);
+  remember_password_->setChecked(password);
+}
+
 void SignInWindow::remember_account_clicked() {
-  if (!remember_account_->isChecked()) remember_password_->setChecked(false);
+  const RememberBoxes boxes = after_account_box_click({remember_account_->isChecked(), remember_password_->isChecked()});
+  apply_remember_boxes(boxes.account, boxes.password);
 }
 
 void SignInWindow::remember_password_clicked() {
-  if (remember_password_->isChecked()) remember_account_->setChecked(true);
+  const RememberBoxes boxes = after_password_box_click({remember_account_->isChecked(), remember_password_->isChecked()});
+  apply_remember_boxes(boxes.account, boxes.password);
 }
 
 void SignInWindow::sign_in() {
@@ -265,17 +248,15 @@ void SignInWindow::sign_in() {
       shell::info_box(result.message);
       return;
     case SignInResult::Kind::NoPageToken:
-      shell::force_exit();
+      emit sign_in_unfinished();
+      return;
     case SignInResult::Kind::SignedIn:
       break;
   }
   remember_account(user_name, password);
-  const std::string shown_name = shell::to_gbk(user_edit_->text());
-  shell::info_box(web::gbk("【") + result.user_group + web::gbk("】") + shown_name + web::gbk(",欢迎您回来！"));
-  auto* workspace_window = new workspace::WorkspaceWindow(nullptr);
-  workspace_window->set_user_name(shown_name);
-  workspace_window->show();
-  close_later();
+  const QString shown_name = user_edit_->text();
+  shell::info_box(welcome_message(result.user_group, shell::to_gbk(shown_name)));
+  emit signed_in(shown_name);
 }
 
 void SignInWindow::close_later() {
@@ -311,33 +292,21 @@ RegistrationForm SignInWindow::registration_form() const {
 }
 
 void SignInWindow::register_clicked() {
-  const std::string missing = first_missing_field_message(registration_form());
+  const RegistrationForm form = registration_form();
+  const std::string missing = first_missing_field_message(form);
   if (!missing.empty()) {
     shell::info_box(missing);
     return;
   }
-  std::thread(register_account, QPointer<SignInWindow>(this)).detach();
-}
-
-void register_account(QPointer<SignInWindow> window) {
-  RegistrationForm form;
-  bool window_there = false;
-  shell::run_on_ui_thread_blocking([&] {
-    if (window) {
-      form = window->registration_form();
-      window_there = true;
-    }
-  });
-  if (!window_there) return;
-  const RegistrationResult result = send_registration(form);
-  auto select_login_page = [&] {
-    shell::run_on_ui_thread_blocking([&] {
-      if (window) window->select_login_page();
-    });
-  };
-  if (result.accepted) select_login_page();
-  shell::info_box(result.message);
-  if (result.accepted) select_login_page();
+  // The answer comes back on a worker: its message is shown whether or not this window is
+  // still there; the page switch reaches the window only while it is.
+  std::thread([form, window = shell::ReturnPath(this), this_window = this] {
+    const RegistrationResult result = send_registration(form);
+    auto select_login_page = [&] { window.post([this_window] { this_window->select_login_page(); }); };
+    if (result.accepted) select_login_page();
+    shell::info_box(result.message);
+    if (result.accepted) select_login_page();
+  }).detach();
 }
 
 bool SignInWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -364,19 +333,6 @@ void SignInWindow::mousePressEvent(QMouseEvent* event) {
 void SignInWindow::mouseMoveEvent(QMouseEvent* event) {
   if (dragging_ && (event->buttons() & Qt::LeftButton)) move(event->globalPosition().toPoint() - drag_offset_);
   QWidget::mouseMoveEvent(event);
-}
-
-void SignInWindow::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (!first_show_reported_ && std::getenv("REWRITE_REPORT_FIRST_SHOW") != nullptr) {
-    first_show_reported_ = true;
-    const double shown_ms = process_age_ms();
-    std::fprintf(stderr,
-                 "sign-in window first shown after %.1f ms (opening began at %.1f ms; login captcha %.1f ms; "
-                 "update check %.1f ms)\n",
-                 shown_ms, opening_started_ms_, captcha_loaded_ms_ - opening_started_ms_,
-                 update_checked_ms_ - captcha_loaded_ms_);
-  }
 }
 
 }  // namespace account

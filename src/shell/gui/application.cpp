@@ -43,6 +43,4 @@ int run_application(int& argc, char** argv, const std::function<void()>& open_fi
   end_program();
 }
 
-void end_program_from_ui() { end_program(); }
-
 }  // namespace shell

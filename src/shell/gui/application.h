@@ -16,7 +16,4 @@ int run_application(int& argc, char** argv, const std::function<void()>& open_fi
 // Window tests call it too, so they lay out text as the program does.
 void apply_application_look();
 
-// The orderly end from a window handler: clean-up once, then the process ends.
-[[noreturn]] void end_program_from_ui();
-
 }  // namespace shell

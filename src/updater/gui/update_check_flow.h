@@ -1,17 +1,26 @@
-// The version check that runs while the sign-in window is being created.
+// The version check at start-up: fetch the manifest, test connectivity, compare versions and
+// ask the user. It shows its own messages and question but ends nothing and opens no
+// window: the program's conductor acts on the result.
 #pragma once
+
+#include "updater/manifest.h"
 
 namespace updater {
 
-enum class UpdateCheckOutcome {
-  ShowSignIn,          // the published version is ours: show the sign-in window
-  UpdateWindowOpened,  // the user accepted an update: the update window replaces sign-in
+struct UpdateCheckResult {
+  enum class Outcome {
+    Current,              // the published version is ours: the sign-in window shows
+    Accepted,             // another version is published and the user wants it
+    Declined,             // the user does not want it: the program ends at once
+    Offline,              // told to the user; the program ends
+    ManifestUnavailable,  // told to the user; the program ends
+  };
+  Outcome outcome = Outcome::ManifestUnavailable;
+  UpdateManifest manifest;  // the manifest as read, once
 };
 
-// Fetches the manifest into shell::update_manifest(), tests connectivity and compares the
-// published version with ours. Offline, or without a readable manifest, it tells the user
-// and ends the program; declining the update ends it by the forced exit. So it returns only
-// with one of the two outcomes above. Runs on the UI thread and blocks it meanwhile.
-UpdateCheckOutcome run_update_check();
+// Fetches the manifest into shell::update_manifest(), probes and decides; for another
+// version asks "update now?". Runs on the UI thread and blocks it meanwhile.
+UpdateCheckResult check_for_update();
 
 }  // namespace updater

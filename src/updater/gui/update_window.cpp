@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -12,16 +11,14 @@
 
 #include "shell/gui/message_box.h"
 #include "shell/gui/qt_text.h"
-#include "shell/gui/ui_thread.h"
+#include "shell/gui/return_path.h"
 #include "shell/program_end.h"
-#include "shell/session_state.h"
 #include "updater/current_version.h"
-#include "updater/manifest.h"
 #include "updater/progress_view.h"
 #include "updater/swap_script.h"
+#include "updater/update_ending.h"
 #include "updater/update_messages.h"
 #include "updater/verified_update.h"
-#include "web/codecs.h"
 
 namespace updater {
 namespace {
@@ -42,23 +39,12 @@ std::string program_name_to_update() {
 
 QString qt(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// The messages of the download are plain boxes: OK button, no icon.
-[[noreturn]] void tell_and_end(const std::string& message) {
-  shell::show_box(shell::BoxRequest{message, {}, shell::BoxButtons::Ok, shell::BoxIcon::None});
-  shell::end_program();
-}
-
 }  // namespace
 
 // What the window and its worker share. The worker never touches the widgets: it keeps the
-// latest progress here and posts one update to the UI thread while none is pending, so a
-// fast download cannot flood the window with calls.
+// latest progress here and sends one update along the window's return path while none is
+// pending, so a fast download cannot flood the window with calls.
 struct UpdateWindow::WorkerState {
-  QPointer<UpdateWindow> window;  // read on the UI thread only
-  std::string manifest;
-  std::string folder;
-  std::string program_name;
-
   std::mutex lock;
   DownloadProgress latest;
   bool update_pending = false;
@@ -70,7 +56,8 @@ void UpdateWindow::set_program_location_for_testing(const std::string& folder, c
   program_name_override = program_name;
 }
 
-UpdateWindow::UpdateWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+UpdateWindow::UpdateWindow(const UpdateManifest& manifest, QWidget* parent)
+    : QWidget(parent, Qt::Window), manifest_(manifest) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(qt("更新日志"));
   build_controls();
@@ -78,7 +65,7 @@ UpdateWindow::UpdateWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   // As the window opens: only the notes, the version and the two buttons show.
   setFixedSize(kClientWidth, kOpeningClientHeight);
   version_label_->setText(version_label_->text() + QString::fromLatin1(current_version));
-  QString notes = shell::from_gbk(read_manifest(shell::update_manifest()).notes);
+  QString notes = shell::from_gbk(manifest_.notes);
   notes.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   notes_->setPlainText(notes);
 
@@ -128,21 +115,34 @@ void UpdateWindow::on_update_now() {
   progress_bar_->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: rgb(0, 255, 0); }"));
 
   state_ = std::make_shared<WorkerState>();
-  state_->window = this;
-  state_->manifest = shell::update_manifest();
-  state_->folder = program_folder_to_update();
-  state_->program_name = program_name_to_update();
-  download_thread_ = std::thread(&UpdateWindow::update_worker, state_);
-}
-
-void UpdateWindow::show_download_progress(const std::shared_ptr<WorkerState>& state,
-                                          const DownloadProgress& progress) {
-  std::lock_guard guard(state->lock);
-  state->latest = progress;
-  if (state->update_pending) return;
-  state->update_pending = true;
-  shell::post_to_ui_thread([state] {
-    if (state->window) state->window->apply_latest_progress();
+  download_thread_ = std::thread([manifest = manifest_, folder = program_folder_to_update(),
+                                  program_name = program_name_to_update(), state = state_,
+                                  window = shell::ReturnPath(this), self = this] {
+    auto report = [&](const DownloadProgress& progress) {
+      std::lock_guard guard(state->lock);
+      state->latest = progress;
+      if (state->update_pending) return;
+      state->update_pending = true;
+      window.post([self] { self->apply_latest_progress(); });
+    };
+    const VerifiedUpdate update = download_verified_update(manifest, folder, report);
+    if (!update.ok) {
+      window.post([self, message = update.message] { self->fail(message); });
+      return;
+    }
+    // Calls along the path arrive in order: the last progress lands before the countdown.
+    window.post([self] { self->show_countdown_start(); });
+    count_down(
+        [&](const std::string& caption) {
+          window.post([self, caption = shell::from_gbk(caption)] { self->percent_label_->setText(caption); });
+        },
+        [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); });
+    const InstallerStart installer = start_installer(folder, program_name, this_process_id());
+    if (!installer.started) {
+      window.post([self, message = installer.message] { self->fail(message); });
+      return;
+    }
+    window.post([self] { emit self->installer_started(); });
   });
 }
 
@@ -166,32 +166,16 @@ void UpdateWindow::apply_latest_progress() {
   speed_label_->setText(shell::from_gbk(view.speed_caption));
 }
 
-void UpdateWindow::update_worker(std::shared_ptr<WorkerState> state) {
-  const VerifiedUpdate update = download_verified_update(
-      state->manifest, state->folder,
-      [&state](const DownloadProgress& progress) { show_download_progress(state, progress); });
-  if (!update.ok) tell_and_end(update.message);
+void UpdateWindow::show_countdown_start() {
+  apply_latest_progress();
+  speed_label_->hide();
+  size_label_->hide();
+}
 
-  // The last progress report must land before the countdown replaces the captions.
-  shell::run_on_ui_thread_blocking([&state] {
-    if (!state->window) return;
-    state->window->apply_latest_progress();
-    state->window->speed_label_->hide();
-    state->window->size_label_->hide();
-  });
-  for (int seconds_left = 3; seconds_left >= 1; --seconds_left) {
-    const QString caption = shell::from_gbk(countdown_caption(seconds_left));
-    shell::post_to_ui_thread([state, caption] {
-      if (state->window) state->window->percent_label_->setText(caption);
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-  }
-
-  const SwapLaunch launch = write_swap_script(state->folder, state->program_name, this_process_id());
-  if (!launch.started) tell_and_end(messages::swap_failed());
-  // The script ends this process; should it be slower than we are, the program ends here.
-  std::this_thread::sleep_for(std::chrono::milliseconds(5000));
-  shell::end_program();
+// The messages of the download are plain boxes: OK button, no icon.
+void UpdateWindow::fail(const std::string& message) {
+  shell::show_box(shell::BoxRequest{message, {}, shell::BoxButtons::Ok, shell::BoxIcon::None});
+  emit update_failed();
 }
 
 void UpdateWindow::closeEvent(QCloseEvent* event) {
@@ -201,7 +185,7 @@ void UpdateWindow::closeEvent(QCloseEvent* event) {
         shell::BoxIcon::Question});
     // OK ends at once, the download with it. Cancel still lets the window go, and with the
     // last window the program ends all the same.
-    if (answer == shell::BoxAnswer::Ok) shell::end_program();
+    if (answer == shell::BoxAnswer::Ok) emit quit_confirmed();
   }
   event->accept();
 }

@@ -1,5 +1,6 @@
 // The update window: the published notes, "later" and "update now", and while the download
-// runs the progress row, the countdown and the hand-over to the replacement script.
+// runs the progress row, the countdown and the hand-over to the replacement script. It never
+// ends the program itself: it says what happened and the program's conductor ends it.
 #pragma once
 
 #include <QWidget>
@@ -7,6 +8,8 @@
 #include <memory>
 #include <string>
 #include <thread>
+
+#include "updater/manifest.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -31,7 +34,7 @@ class UpdateWindow : public QWidget {
   Q_OBJECT
 
  public:
-  explicit UpdateWindow(QWidget* parent = nullptr);
+  explicit UpdateWindow(const UpdateManifest& manifest, QWidget* parent = nullptr);
   ~UpdateWindow() override;
 
   // Whether "update now" has started the download (the window is then disabled).
@@ -43,6 +46,14 @@ class UpdateWindow : public QWidget {
   // Test hook: where the program file lives and its name (default: this program's own).
   static void set_program_location_for_testing(const std::string& folder, const std::string& program_name);
 
+ signals:
+  // The user closed the window during the download and confirmed: the program ends now.
+  void quit_confirmed();
+  // The download or its check failed and the user has read why: the program ends.
+  void update_failed();
+  // The replacement script runs and will end this program and start the new one.
+  void installer_started();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 
@@ -52,8 +63,8 @@ class UpdateWindow : public QWidget {
   void build_controls();
   void on_update_now();
   void apply_latest_progress();
-  static void update_worker(std::shared_ptr<WorkerState> state);
-  static void show_download_progress(const std::shared_ptr<WorkerState>& state, const DownloadProgress& progress);
+  void show_countdown_start();
+  void fail(const std::string& message);
 
   QPlainTextEdit* notes_ = nullptr;
   QLabel* version_label_ = nullptr;
@@ -64,6 +75,7 @@ class UpdateWindow : public QWidget {
   QLabel* size_label_ = nullptr;
   QLabel* speed_label_ = nullptr;
 
+  UpdateManifest manifest_;
   bool download_started_ = false;
   int progress_updates_applied_ = 0;
   std::shared_ptr<WorkerState> state_;

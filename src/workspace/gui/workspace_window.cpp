@@ -7,24 +7,22 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QTimer>
 #include <atomic>
-#include <memory>
 #include <thread>
 
 #include "shell/gui/browser.h"
 #include "shell/gui/message_box.h"
+#include "shell/gui/picture_button.h"
 #include "shell/gui/qt_text.h"
-#include "shell/gui/ui_thread.h"
-#include "shell/program_end.h"
+#include "shell/gui/return_path.h"
 #include "shell/session_state.h"
 #include "web/codecs.h"
 #include "web/service_api.h"
-#include "workspace/gui/picture_button.h"
+#include "workspace/article_rules.h"
 #include "workspace/rewrite.h"
 #include "workspace/session_checks.h"
 
@@ -62,53 +60,49 @@ QString asset(const char* name) { return QStringLiteral(":/assets/") + QString::
 
 }  // namespace
 
-// The window as the rewrite pass sees it. The pass runs on a worker thread, so every read and
-// write is carried out on the UI thread; a window that is gone reads as empty and ignores
-// writes, so a pass can outlive its window without harm.
+using shell::PictureButton;
+
+// The window as the rewrite pass sees it. The pass runs on a worker thread: its results come
+// back along the window's return path, one delivery per request, and reach the window only
+// while it exists, so a pass can outlive its window without harm.
 class WindowRewriteView : public RewriteView {
  public:
-  explicit WindowRewriteView(WorkspaceWindow* window) : window_(window) {}
+  explicit WindowRewriteView(WorkspaceWindow* window) : window_(window), path_(window) {}
 
-  std::string article() override { return read_edit(&WorkspaceWindow::article_edit_); }
   int selected_mode() override {
     int index = -1;
-    shell::run_on_ui_thread_blocking([&] {
-      if (window_) index = window_->mode_box_->currentIndex();
-    });
+    path_.call([&] { index = window_->mode_box_->currentIndex(); });
     return index;
   }
-  std::string before_text() override { return read_edit(&WorkspaceWindow::before_edit_); }
-  std::string after_text() override { return read_edit(&WorkspaceWindow::after_edit_); }
-  void set_before_text(const std::string& text) override { write_edit(&WorkspaceWindow::before_edit_, text); }
-  void set_after_text(const std::string& text) override { write_edit(&WorkspaceWindow::after_edit_, text); }
-  void set_before_count(const std::string& text) override { write_label(&WorkspaceWindow::before_count_label_, text); }
-  void set_after_count(const std::string& text) override { write_label(&WorkspaceWindow::after_count_label_, text); }
-  void set_status(const std::string& text) override { write_label(&WorkspaceWindow::status_label_, text); }
-  void show_message(const std::string& text) override { shell::info_box(text); }
-  void open_browser(const std::string& url) override { shell::open_in_browser(url); }
+  void clear_results() override {
+    path_.post([window = window_] {
+      window->before_edit_->clear();
+      window->after_edit_->clear();
+    });
+  }
+  void show_result(const std::string& before, const std::string& after) override {
+    path_.post([window = window_, before = shell::from_gbk(before), after = shell::from_gbk(after)] {
+      window->before_edit_->setPlainText(before);
+      window->after_edit_->setPlainText(after);
+    });
+  }
+  void show_refusal(const std::string& message, const std::string& home_page) override {
+    shell::info_box(message);
+    shell::open_in_browser(home_page);
+  }
+  void finish(const std::string& status) override {
+    path_.post([window = window_, status = shell::from_gbk(status)] {
+      window->before_count_label_->setText(
+          shell::from_gbk(result_count_caption(shell::to_gbk(window->before_edit_->toPlainText()))));
+      window->after_count_label_->setText(
+          shell::from_gbk(result_count_caption(shell::to_gbk(window->after_edit_->toPlainText()))));
+      window->status_label_->setText(status);
+    });
+  }
 
  private:
-  std::string read_edit(QPlainTextEdit* WorkspaceWindow::*edit) {
-    QString text;
-    shell::run_on_ui_thread_blocking([&] {
-      if (window_) text = (window_->*edit)->toPlainText();
-    });
-    return shell::to_gbk(text);
-  }
-  void write_edit(QPlainTextEdit* WorkspaceWindow::*edit, const std::string& gbk) {
-    const QString text = shell::from_gbk(gbk);
-    shell::run_on_ui_thread_blocking([&] {
-      if (window_) (window_->*edit)->setPlainText(text);
-    });
-  }
-  void write_label(QLabel* WorkspaceWindow::*label, const std::string& gbk) {
-    const QString text = shell::from_gbk(gbk);
-    shell::run_on_ui_thread_blocking([&] {
-      if (window_) (window_->*label)->setText(text);
-    });
-  }
-
-  QPointer<WorkspaceWindow> window_;  // read and written on the UI thread only
+  WorkspaceWindow* window_;  // touched only inside calls that the path runs on the UI thread
+  shell::ReturnPath path_;
 };
 
 WorkspaceWindow::WorkspaceWindow(QWidget* parent)
@@ -135,7 +129,7 @@ void WorkspaceWindow::set_watchdog_period_for_testing(int ms) { watchdog_period_
 void WorkspaceWindow::set_user_name(const std::string& gbk) { user_label_->setText(shell::from_gbk(gbk)); }
 
 void WorkspaceWindow::build_top_bar() {
-  logo_button_ = new PictureButton(asset("workspace_logo.png"), {}, this);
+  logo_button_ = new PictureButton(asset("workspace_logo.png"), this);
   logo_button_->setObjectName(QStringLiteral("图形按钮4"));
   logo_button_->setGeometry(0, 0, 130, 38);
   connect(logo_button_, &QAbstractButton::clicked, this, &WorkspaceWindow::open_home_page);
@@ -153,20 +147,21 @@ void WorkspaceWindow::build_top_bar() {
   user_label_ = transparent_label(this, "透明标签_用户名", {751, 7, 81, 24});
   for (QLabel* label : {group_label_, user_label_}) label->setStyleSheet(QStringLiteral("color: white;"));
 
-  check_in_button_ = new PictureButton(asset("workspace_checkin.png"), asset("workspace_checkin_hover.png"), this);
+  check_in_button_ = new PictureButton(asset("workspace_checkin.png"), this);
+  check_in_button_->set_hover_look(asset("workspace_checkin_hover.png"));
   check_in_button_->setObjectName(QStringLiteral("图形按钮1"));
   check_in_button_->setGeometry(822, 0, 56, 38);
   connect(check_in_button_, &QAbstractButton::clicked, this, &WorkspaceWindow::check_in_clicked);
 
-  minimise_button_ = new PictureButton(asset("workspace_minimise.png"), {}, this);
+  minimise_button_ = new PictureButton(asset("workspace_minimise.png"), this);
   minimise_button_->setObjectName(QStringLiteral("图形按钮2"));
   minimise_button_->setGeometry(882, 0, 55, 38);
   connect(minimise_button_, &QAbstractButton::clicked, this, &QWidget::showMinimized);
 
-  close_button_ = new PictureButton(asset("workspace_close.png"), {}, this);
+  close_button_ = new PictureButton(asset("workspace_close.png"), this);
   close_button_->setObjectName(QStringLiteral("图形按钮3"));
   close_button_->setGeometry(944, 0, 58, 38);
-  connect(close_button_, &QAbstractButton::clicked, this, [] { shell::end_program(); });
+  connect(close_button_, &QAbstractButton::clicked, this, &WorkspaceWindow::close_requested);
 }
 
 void WorkspaceWindow::build_article_row() {
@@ -217,19 +212,17 @@ void WorkspaceWindow::build_result_panels() {
 
 void WorkspaceWindow::show_membership() {
   const shell::SessionState& state = shell::session();
-  if (state.is_vip.load() == 1) {
-    group_label_->setText(QStringLiteral("VIP会员"));
-    expiry_label_->setText(QStringLiteral("VIP会员到期时间：") + shell::from_gbk(state.vip_expiry));
-    // The right edge stays; a longer expiry text grows the label leftwards instead of being cut.
-    const int needed = expiry_label_->fontMetrics().horizontalAdvance(expiry_label_->text()) + 2;
-    if (needed > expiry_label_->width()) {
-      const QRect place = expiry_label_->geometry();
-      expiry_label_->setGeometry(place.right() + 1 - needed, place.y(), needed, place.height());
-    }
-    expiry_label_->show();
-  } else {
-    group_label_->setText(QStringLiteral("注册会员"));
+  const MembershipCaptions captions = membership_captions(state.is_vip.load() == 1, state.vip_expiry);
+  group_label_->setText(shell::from_gbk(captions.group));
+  if (captions.expiry.empty()) return;
+  expiry_label_->setText(shell::from_gbk(captions.expiry));
+  // The right edge stays; a longer expiry text grows the label leftwards instead of being cut.
+  const int needed = expiry_label_->fontMetrics().horizontalAdvance(expiry_label_->text()) + 2;
+  if (needed > expiry_label_->width()) {
+    const QRect place = expiry_label_->geometry();
+    expiry_label_->setGeometry(place.right() + 1 - needed, place.y(), needed, place.height());
   }
+  expiry_label_->show();
 }
 
 void WorkspaceWindow::centre_on_screen() {
@@ -242,34 +235,26 @@ void WorkspaceWindow::centre_on_screen() {
 
 void WorkspaceWindow::count_article() {
   const long count = web::char_count(shell::to_gbk(article_edit_->toPlainText()));
-  count_label_->setText(count > kMaxArticleChars ? QStringLiteral("超额啦！") : QString::number(count));
+  count_label_->setText(shell::from_gbk(count_caption(count)));
 }
 
-void WorkspaceWindow::restrict_mode(int) {
-  if (shell::session().is_vip.load() != 0) return;
-  const std::string refusal = web::gbk("你还不是VIP会员，注册会员请使用V1写作");
-  if (mode_box_->currentIndex() == 1) {
-    shell::info_box(refusal);
-    mode_box_->setCurrentIndex(0);
-  }
-  if (mode_box_->currentIndex() == 2) {
-    shell::info_box(refusal);
-    mode_box_->setCurrentIndex(0);
-  }
+void WorkspaceWindow::restrict_mode(int index) {
+  const ModeChoice choice = allowed_mode(index, shell::session().is_vip.load() != 0);
+  if (choice.refusal.empty()) return;
+  shell::info_box(choice.refusal);
+  mode_box_->setCurrentIndex(choice.mode);
 }
 
 void WorkspaceWindow::start_rewrite() {
-  const QString article = article_edit_->toPlainText();
-  if (article.isEmpty()) {
-    shell::info_box(web::gbk("亲,内容不能为空的哦！"));
+  RewriteInput input{shell::to_gbk(article_edit_->toPlainText()), mode_box_->currentIndex()};
+  const std::string refusal = article_refusal(input.article);
+  if (!refusal.empty()) {
+    shell::info_box(refusal);
     return;
   }
-  if (web::char_count(shell::to_gbk(article)) > kMaxArticleChars) {
-    shell::info_box(web::gbk("亲,你输入的文字过多,为保证重写质量请低于2000字！"));
-    return;
-  }
-  // Detached: a pass can be neither cancelled nor waited for; the view survives the window.
-  std::thread([view = std::make_shared<WindowRewriteView>(this)] { rewrite_worker(*view); }).detach();
+  // Detached: a pass can be neither cancelled nor waited for; its view outlives the window.
+  std::thread([input = std::move(input), view = WindowRewriteView(this)]() mutable { rewrite_worker(input, view); })
+      .detach();
   status_label_->setText(shell::from_gbk(status_working()));
 }
 
@@ -285,7 +270,7 @@ void WorkspaceWindow::watchdog_tick() {
   // Stopped for good before the message, so a tick falling inside it cannot show it twice.
   watchdog_timer_->stop();
   shell::info_box(signed_out_message());
-  shell::force_exit();
+  emit session_over();
 }
 
 void WorkspaceWindow::check_in_clicked() { shell::info_box(check_in()); }

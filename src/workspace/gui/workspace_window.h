@@ -1,7 +1,9 @@
 // The main window: the article with its live count, the rewrite modes and button, the
 // before and after boxes with their counts, and a top bar with logo, notice, user, check-in,
 // minimise and close. Hosts the sign-in watchdog (时钟1) and the notice colour timer (时钟2).
-// Controls carry their layout names as object names.
+// It never ends the program itself: it says that the session is over or that the user
+// asked to quit, and the program's conductor ends it. Controls carry their layout names as
+// object names.
 #pragma once
 
 #include <QPixmap>
@@ -15,9 +17,11 @@ class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 
-namespace workspace {
-
+namespace shell {
 class PictureButton;
+}
+
+namespace workspace {
 
 class WorkspaceWindow : public QWidget {
   Q_OBJECT
@@ -31,6 +35,12 @@ class WorkspaceWindow : public QWidget {
 
   // Period of the watchdog of windows created afterwards; 0 restores the normal minute.
   static void set_watchdog_period_for_testing(int ms);
+
+ signals:
+  // The watchdog found the sign-in gone and the user has read why.
+  void session_over();
+  // The close button.
+  void close_requested();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -57,14 +67,14 @@ class WorkspaceWindow : public QWidget {
   void check_in_clicked();
   void open_home_page();
 
-  PictureButton* logo_button_ = nullptr;        // 图形按钮4
+  shell::PictureButton* logo_button_ = nullptr;        // 图形按钮4
   QLabel* notice_label_ = nullptr;              // 透明标签2
   QTimer* colour_timer_ = nullptr;              // 时钟2
   QLabel* group_label_ = nullptr;               // 透明标签_用户组
   QLabel* user_label_ = nullptr;                // 透明标签_用户名
-  PictureButton* check_in_button_ = nullptr;    // 图形按钮1
-  PictureButton* minimise_button_ = nullptr;    // 图形按钮2
-  PictureButton* close_button_ = nullptr;       // 图形按钮3
+  shell::PictureButton* check_in_button_ = nullptr;    // 图形按钮1
+  shell::PictureButton* minimise_button_ = nullptr;    // 图形按钮2
+  shell::PictureButton* close_button_ = nullptr;       // 图形按钮3
   QPlainTextEdit* article_edit_ = nullptr;      // 超级编辑框1
   QLabel* count_label_ = nullptr;               // 透明标签_字数统计
   QTimer* watchdog_timer_ = nullptr;            // 时钟1

@@ -1,0 +1,99 @@
+#include "shell/entry/conductor.h"
+
+#include <QEvent>
+#include <QTimer>
+
+#include "account/captcha_request.h"
+#include "account/gui/sign_in_window.h"
+#include "shell/gui/application.h"
+#include "shell/gui/qt_text.h"
+#include "shell/program_end.h"
+#include "shell/startup_clock.h"
+#include "updater/gui/update_window.h"
+#include "updater/update_ending.h"
+#include "workspace/gui/workspace_window.h"
+
+namespace shell {
+
+namespace {
+
+using Outcome = updater::UpdateCheckResult::Outcome;
+
+}  // namespace
+
+Conductor::Conductor(ConductorParts parts) : parts_(std::move(parts)) {
+  if (!parts_.check_for_update) parts_.check_for_update = updater::check_for_update;
+  if (!parts_.end_program) parts_.end_program = [] { shell::end_program(); };
+  if (!parts_.force_exit) parts_.force_exit = [] { shell::force_exit(); };
+}
+
+void Conductor::run(int& argc, char** argv) {
+  // The first request of the opening overlaps the start of the windowing system.
+  account::prefetch_login_captcha();
+  run_application(argc, argv, [this] { open(); });
+}
+
+void Conductor::open() {
+  startup_clock::mark(startup_clock::Step::OpeningBegan);
+  auto* sign_in = new account::SignInWindow();
+  if (startup_clock::enabled()) sign_in->installEventFilter(this);
+  connect(sign_in, &account::SignInWindow::close_requested, this, [this] { parts_.end_program(); });
+  connect(sign_in, &account::SignInWindow::sign_in_unfinished, this, [this] { parts_.force_exit(); });
+  connect(sign_in, &account::SignInWindow::signed_in, this, [this, sign_in](const QString& user_name) {
+    open_workspace(user_name);
+    sign_in->close_later();
+  });
+
+  sign_in->load_opening();
+  startup_clock::mark(startup_clock::Step::CaptchaLoaded);
+  const updater::UpdateCheckResult check = parts_.check_for_update();
+  startup_clock::mark(startup_clock::Step::UpdateChecked);
+  switch (check.outcome) {
+    case Outcome::Current:
+      sign_in->show_centred();
+      break;
+    case Outcome::Accepted:
+      open_update_window(check.manifest);
+      break;
+    case Outcome::Declined:
+      parts_.force_exit();
+      sign_in->close_later();
+      return;
+    case Outcome::Offline:
+    case Outcome::ManifestUnavailable:
+      parts_.end_program();
+      sign_in->close_later();
+      return;
+  }
+  sign_in->fill_remembered_account();
+  // Closing is asked for only now: reading the credential store runs a local event loop,
+  // which must not find the sign-in window already on its way out.
+  if (check.outcome == Outcome::Accepted) sign_in->close_later();
+}
+
+workspace::WorkspaceWindow* Conductor::open_workspace(const QString& user_name) {
+  auto* workspace_window = new workspace::WorkspaceWindow();
+  connect(workspace_window, &workspace::WorkspaceWindow::close_requested, this, [this] { parts_.end_program(); });
+  connect(workspace_window, &workspace::WorkspaceWindow::session_over, this, [this] { parts_.force_exit(); });
+  workspace_window->set_user_name(to_gbk(user_name));
+  workspace_window->show();
+  return workspace_window;
+}
+
+void Conductor::open_update_window(const updater::UpdateManifest& manifest) {
+  auto* window = new updater::UpdateWindow(manifest);
+  connect(window, &updater::UpdateWindow::quit_confirmed, this, [this] { parts_.end_program(); });
+  connect(window, &updater::UpdateWindow::update_failed, this, [this] { parts_.end_program(); });
+  // The replacement script ends this program; should it be slower, the program ends itself.
+  connect(window, &updater::UpdateWindow::installer_started, this, [this] {
+    QTimer::singleShot(updater::kInstallerGrace, this, [this] { parts_.end_program(); });
+  });
+  window->show();
+}
+
+bool Conductor::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Show) startup_clock::report_first_show();
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace shell

@@ -1,0 +1,26 @@
+#include "web/no_reply.h"
+
+#include "web/codecs.h"
+
+namespace web {
+
+std::string no_reply_message(NoReplyReason reason) {
+  switch (reason) {
+    case NoReplyReason::None:
+      return {};
+    case NoReplyReason::TimedOut:
+      return gbk("服务器长时间没有回应，请检查网络后重试。");
+    case NoReplyReason::SecureConnectionFailed:
+      return gbk("无法与服务器建立安全连接，请检查网络后重试。");
+    case NoReplyReason::ReplyTooLarge:
+      return gbk("服务器的回复过大，无法读取。");
+    case NoReplyReason::CannotConnect:
+    case NoReplyReason::ConnectionLost:
+    case NoReplyReason::RedirectRefused:
+    case NoReplyReason::Other:
+      break;
+  }
+  return gbk("无法连接到服务器，请检查网络后重试。");
+}
+
+}  // namespace web

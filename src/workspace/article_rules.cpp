@@ -1,0 +1,29 @@
+#include "workspace/article_rules.h"
+
+#include "web/codecs.h"
+
+namespace workspace {
+
+std::string article_refusal(const std::string& article) {
+  if (article.empty()) return web::gbk("亲,内容不能为空的哦！");
+  if (web::char_count(article) > kMaxArticleChars) {
+    return web::gbk("亲,你输入的文字过多,为保证重写质量请低于2000字！");
+  }
+  return {};
+}
+
+std::string count_caption(long count) {
+  return count > kMaxArticleChars ? web::gbk("超额啦！") : std::to_string(count);
+}
+
+ModeChoice allowed_mode(int chosen, bool is_vip) {
+  if (is_vip || chosen == 0) return ModeChoice{chosen, {}};
+  return ModeChoice{0, web::gbk("你还不是VIP会员，注册会员请使用V1写作")};
+}
+
+MembershipCaptions membership_captions(bool is_vip, const std::string& vip_expiry) {
+  if (!is_vip) return MembershipCaptions{web::gbk("注册会员"), {}};
+  return MembershipCaptions{web::gbk("VIP会员"), web::gbk("VIP会员到期时间：") + vip_expiry};
+}
+
+}  // namespace workspace

@@ -1,0 +1,157 @@
+// The program's conductor: which window follows the update check, and that every ending a
+// window asks for reaches the orderly end or the forced exit (watched here instead of run).
+#include <QApplication>
+#include <QPointer>
+#include <QLabel>
+#include <QtTest>
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+
+#include "account/config_file.h"
+#include "account/gui/credential_store.h"
+#include "account/gui/sign_in_window.h"
+#include "shell/entry/conductor.h"
+#include "shell/gui/message_box.h"
+#include "shell/gui/picture_button.h"
+#include "test_files.h"
+#include "updater/gui/update_window.h"
+#include "updater/manifest.h"
+#include "web/codecs.h"
+#include "web/service_api.h"
+#include "workspace/gui/workspace_window.h"
+
+namespace {
+
+using Outcome = updater::UpdateCheckResult::Outcome;
+
+template <typename Window>
+QList<Window*> visible_windows() {
+  QList<Window*> found;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* window = qobject_cast<Window*>(widget); window != nullptr && window->isVisible()) found << window;
+  }
+  return found;
+}
+
+}  // namespace
+
+class ConductorTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    // No service answers: the captcha of the opening fails at once, which is all it needs.
+    web::service::override_origin_for_testing("https://127.0.0.1:" + std::to_string(testsupport::closed_port()));
+    account::set_credential_service_for_testing(QStringLiteral("rewrite-client-conductor-%1").arg(::getpid()));
+    config_folder_ = std::filesystem::temp_directory_path() / ("conductor-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(config_folder_);
+    account::config::override_path_for_testing((config_folder_ / "Config.ini").string());
+    shell::set_box_script([](const shell::BoxRequest&) { return shell::BoxAnswer::Ok; });
+  }
+
+  void cleanupTestCase() {
+    shell::set_box_script(nullptr);
+    account::config::override_path_for_testing({});
+    std::filesystem::remove_all(config_folder_);
+  }
+
+  void cleanup() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) delete widget;
+    conductor_.reset();
+  }
+
+  void theUpdateCheckDecidesWhatFollowsTheOpening_data() {
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<int>("sign_in_windows");
+    QTest::addColumn<int>("update_windows");
+    QTest::addColumn<int>("orderly_ends");
+    QTest::addColumn<int>("forced_exits");
+    QTest::newRow("our version") << int(Outcome::Current) << 1 << 0 << 0 << 0;
+    QTest::newRow("update accepted") << int(Outcome::Accepted) << 0 << 1 << 0 << 0;
+    QTest::newRow("update declined") << int(Outcome::Declined) << 0 << 0 << 0 << 1;
+    QTest::newRow("offline") << int(Outcome::Offline) << 0 << 0 << 1 << 0;
+    QTest::newRow("manifest unreadable") << int(Outcome::ManifestUnavailable) << 0 << 0 << 1 << 0;
+  }
+
+  void theUpdateCheckDecidesWhatFollowsTheOpening() {
+    QFETCH(int, outcome);
+    QFETCH(int, sign_in_windows);
+    QFETCH(int, update_windows);
+    QFETCH(int, orderly_ends);
+    QFETCH(int, forced_exits);
+    open(static_cast<Outcome>(outcome));
+    QTest::qWait(20);  // deferred closes have run
+    QCOMPARE(visible_windows<account::SignInWindow>().size(), sign_in_windows);
+    QCOMPARE(visible_windows<updater::UpdateWindow>().size(), update_windows);
+    QCOMPARE(orderly_ends_, orderly_ends);
+    QCOMPARE(forced_exits_, forced_exits);
+  }
+
+  void theSignInWindowsCloseButtonEndsTheProgram() {
+    open(Outcome::Current);
+    auto* close = visible_windows<account::SignInWindow>().value(0)->findChild<shell::PictureButton*>(
+        QStringLiteral("图形按钮12"));
+    QVERIFY(close);
+    QTest::mouseClick(close, Qt::LeftButton);
+    QCOMPARE(orderly_ends_, 1);
+    QCOMPARE(forced_exits_, 0);
+  }
+
+  void aSignInWithoutPageTokenEndsTheProgramAtOnce() {
+    open(Outcome::Current);
+    emit visible_windows<account::SignInWindow>().value(0)->sign_in_unfinished();
+    QCOMPARE(forced_exits_, 1);
+    QCOMPARE(orderly_ends_, 0);
+  }
+
+  void aSignInHandsOverToTheWorkspaceWindow() {
+    open(Outcome::Current);
+    QPointer<account::SignInWindow> sign_in = visible_windows<account::SignInWindow>().value(0);
+    emit sign_in->signed_in(QStringLiteral("作者"));
+    QCOMPARE(visible_windows<workspace::WorkspaceWindow>().size(), 1);
+    QCOMPARE(visible_windows<workspace::WorkspaceWindow>().first()->findChild<QLabel*>(QStringLiteral("透明标签_用户名"))->text(),
+             QStringLiteral("作者"));
+    QTRY_VERIFY(sign_in.isNull());
+  }
+
+  void theWorkspaceEndsTheProgramByItsCloseButtonOrWhenTheSessionIsOver() {
+    open(Outcome::Current);
+    workspace::WorkspaceWindow* window = conductor_->open_workspace(QStringLiteral("作者"));
+    QTest::mouseClick(window->findChild<shell::PictureButton*>(QStringLiteral("图形按钮3")), Qt::LeftButton);
+    QCOMPARE(orderly_ends_, 1);
+    emit window->session_over();
+    QCOMPARE(forced_exits_, 1);
+  }
+
+  void theUpdateWindowsEndingsEndTheProgram() {
+    open(Outcome::Accepted);
+    updater::UpdateWindow* window = visible_windows<updater::UpdateWindow>().value(0);
+    QVERIFY(window);
+    emit window->update_failed();
+    emit window->quit_confirmed();
+    QCOMPARE(orderly_ends_, 2);
+    QCOMPARE(forced_exits_, 0);
+  }
+
+ private:
+  void open(Outcome outcome) {
+    orderly_ends_ = 0;
+    forced_exits_ = 0;
+    shell::ConductorParts parts;
+    const updater::UpdateManifest manifest = updater::read_manifest(web::gbk("版本号：【2.4】更新内容：【新】"));
+    parts.check_for_update = [outcome, manifest] { return updater::UpdateCheckResult{outcome, manifest}; };
+    parts.end_program = [this] { ++orderly_ends_; };
+    parts.force_exit = [this] { ++forced_exits_; };
+    conductor_ = std::make_unique<shell::Conductor>(std::move(parts));
+    conductor_->open();
+  }
+
+  std::unique_ptr<shell::Conductor> conductor_;
+  std::filesystem::path config_folder_;
+  int orderly_ends_ = 0;
+  int forced_exits_ = 0;
+};
+
+QTEST_MAIN(ConductorTest)
+#include "conductor_test.moc"
