@@ -1,12 +1,16 @@
 // Manifest reading, the start-up decision, progress captions, signatures and script texts.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <vector>
+
 #include "updater/current_version.h"
 #include "updater/manifest.h"
 #include "updater/pipelined_digest.h"
 #include "updater/progress_view.h"
 #include "updater/swap_script.h"
 #include "updater/update_decision.h"
+#include "updater/update_ending.h"
 #include "updater/update_signature.h"
 #include "web/codecs.h"
 
@@ -101,6 +105,22 @@ TEST(ProgressView, WithoutATotalRunsABusyBarAndShowsTheBytesReceived) {
 TEST(ProgressView, CountdownCaptions) {
   EXPECT_EQ(utf8(updater::countdown_caption(3)), "更新完毕，等待3秒自动运行新版本……");
   EXPECT_EQ(utf8(updater::countdown_caption(1)), "更新完毕，等待1秒自动运行新版本……");
+}
+
+TEST(UpdateEnding, CountsDownThreeSecondsOneSecondApart) {
+  std::vector<std::string> shown;
+  std::vector<long long> waits;
+  updater::count_down([&](const std::string& caption) { shown.push_back(utf8(caption)); },
+                      [&](std::chrono::milliseconds pause) { waits.push_back(pause.count()); });
+  EXPECT_EQ(shown, (std::vector<std::string>{"更新完毕，等待3秒自动运行新版本……", "更新完毕，等待2秒自动运行新版本……",
+                                             "更新完毕，等待1秒自动运行新版本……"}));
+  EXPECT_EQ(waits, (std::vector<long long>{1000, 1000, 1000}));
+}
+
+TEST(UpdateEnding, AnInstallerThatCannotBeWrittenIsReportedAndNothingStarts) {
+  const updater::InstallerStart start = updater::start_installer("/nonexistent/folder", "app", 1);
+  EXPECT_FALSE(start.started);
+  EXPECT_EQ(utf8(start.message), "无法启动更新程序，已取消更新。");
 }
 
 TEST(UpdateSignature, VerifiesOnlyTheSignedVersionAndDigest) {
