@@ -28,12 +28,8 @@ RegistrationResult send_registration(const RegistrationForm& form) {
   const web::service::ServiceReply reply = web::service::call_service(
       web::service::kRegister, shell::session().register_cookies, registration_body(form));
   RegistrationResult result;
-  if (reply.empty()) {
-    result.message = reply.nothing_to_read_message();
-    return result;
-  }
-  result.accepted = web::json_field(reply.body, "code") == "0";
-  result.message = web::decode_u_escapes(web::json_field(reply.body, "msg"));
+  result.accepted = web::service::reply_code(reply) == "0";
+  result.message = web::service::reply_message(reply);
   return result;
 }
 

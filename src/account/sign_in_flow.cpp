@@ -29,12 +29,8 @@ SignInResult sign_in_requests(const std::string& user_name, const std::string& p
   SignInResult result;
   const service::ServiceReply reply =
       service::call_service(service::kSignIn, session.cookies, sign_in_body(user_name, password, code));
-  if (reply.empty()) {
-    result.message = reply.nothing_to_read_message();
-    return result;
-  }
-  if (web::json_field(reply.body, "code") != "0") {
-    result.message = web::decode_u_escapes(web::json_field(reply.body, "msg"));
+  if (service::reply_code(reply) != "0") {
+    result.message = service::reply_message(reply);
     return result;
   }
 

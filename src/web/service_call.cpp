@@ -1,11 +1,19 @@
 #include "web/service_call.h"
 
+#include "web/codecs.h"
+#include "web/reply_readers.h"
 #include "web/web_request.h"
 
 namespace web::service {
 
-std::string ServiceReply::nothing_to_read_message() const {
-  return no_reply_message(arrived() ? NoReplyReason::ConnectionLost : no_reply);
+std::string reply_code(const ServiceReply& reply) { return json_field(reply.body, "code"); }
+
+std::string unreadable_reply_message() { return gbk("服务器返回了无法识别的内容，请稍后重试。"); }
+
+std::string reply_message(const ServiceReply& reply) {
+  if (!reply.arrived()) return no_reply_message(reply.no_reply);
+  std::string message = decode_u_escapes(json_field(reply.body, "msg"));
+  return message.empty() ? unreadable_reply_message() : message;
 }
 
 ServiceReply call_service(const Endpoint& endpoint, shell::SharedCookieString& cookies, const std::string& body,

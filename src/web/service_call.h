@@ -17,12 +17,18 @@ struct ServiceReply {
   NoReplyReason no_reply = NoReplyReason::None;
 
   bool arrived() const { return no_reply == NoReplyReason::None; }
-  // True when there is nothing to read: no reply, or a reply with an empty body.
-  bool empty() const { return body.empty(); }
-  // What the user is told when there is nothing to read. A reply that arrived with nothing
-  // in it is told like a connection that broke.
-  std::string nothing_to_read_message() const;
 };
+
+// The reply's "code" field, empty when there is none (or nothing to read).
+std::string reply_code(const ServiceReply& reply);
+
+// What to tell the user about a reply (GBK), never empty: its "msg" with the escapes
+// decoded; when nothing came, why; when it came but holds no message (broken JSON, an HTML
+// error page, zero bytes), that the service answered with something the client cannot read.
+std::string reply_message(const ServiceReply& reply);
+
+// "服务器返回了无法识别的内容，请稍后重试。"
+std::string unreadable_reply_message();
 
 // Sends `body` (form-encoded; empty for none) to the endpoint with `cookies` as the Cookie
 // header, and merges the reply's cookies back into them. `query_tail` is appended to the

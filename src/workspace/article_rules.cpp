@@ -4,6 +4,17 @@
 
 namespace workspace {
 
+std::string with_crlf_line_breaks(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    // A line feed is a single byte in GBK and never the second byte of a character.
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+    out += text[i];
+  }
+  return out;
+}
+
 std::string article_refusal(const std::string& article) {
   if (article.empty()) return web::gbk("亲,内容不能为空的哦！");
   if (web::char_count(article) > kMaxArticleChars) {

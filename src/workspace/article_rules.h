@@ -9,6 +9,10 @@ namespace workspace {
 
 inline constexpr long kMaxArticleChars = 2000;
 
+// The article box gives line feeds; the service and the count take each line break as
+// CR LF. Turns every line feed not already after a CR into CR LF.
+std::string with_crlf_line_breaks(const std::string& text);
+
 // Why the article cannot be sent (GBK), or empty text when it can: it must hold something
 // and at most kMaxArticleChars characters.
 std::string article_refusal(const std::string& article);

@@ -19,9 +19,13 @@ const service::Endpoint& endpoint_for(bool is_vip) {
 bool rewrite_once(RewriteView& view, const std::string& article, int mode, bool is_vip) {
   const service::ServiceReply reply =
       service::call_service(endpoint_for(is_vip), shell::session().cookies, rewrite_body(article, mode));
+  if (!reply.arrived()) {
+    view.show_failure(web::no_reply_message(reply.no_reply), {});
+    return false;
+  }
   const RewriteReply rewrite = read_rewrite_reply(reply.body, is_vip);
   if (!rewrite.accepted) {
-    view.show_refusal(refusal_message(), service::home_page());
+    view.show_failure(refusal_message(), service::home_page());
     return false;
   }
   view.show_result(article, rewrite.text);

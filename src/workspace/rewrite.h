@@ -29,8 +29,9 @@ class RewriteView {
   virtual void clear_results() = 0;
   // An accepted request: the before box shows `before`, the after box `after`.
   virtual void show_result(const std::string& before, const std::string& after) = 0;
-  // A refused request: `message` is shown and waited for; then `home_page` opens in the browser.
-  virtual void show_refusal(const std::string& message, const std::string& home_page) = 0;
+  // A request that failed: `message` is shown and waited for; then `page` opens in the
+  // browser unless it is empty.
+  virtual void show_failure(const std::string& message, const std::string& page) = 0;
   // The pass ends: both count labels show the counts of what the boxes now hold, and the
   // status line shows `status`.
   virtual void finish(const std::string& status) = 0;
@@ -61,8 +62,10 @@ std::string status_failed();     // "转换失败"
 std::string result_count_caption(const std::string& box_text);
 
 // One pass of rewrite_worker, on the calling thread. Uses the session's cookies and
-// membership. Ends with the status: "转换成功" when at least one request was accepted,
-// "转换失败" when every request was refused or failed (or none was made).
+// membership. A refusal shows the points message and opens the home page; a request that
+// got no reply says why, and opens nothing. Ends with the status: "转换成功" when at least
+// one request was accepted, "转换失败" when every request was refused or failed (or none
+// was made).
 void rewrite_worker(const RewriteInput& input, RewriteView& view);
 
 }  // namespace workspace

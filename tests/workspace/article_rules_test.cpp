@@ -33,6 +33,22 @@ TEST(ArticleRefusal, EmptyOrOverTwoThousandCharactersIsRefused) {
   for (const auto& c : cases) EXPECT_EQ(workspace::article_refusal(c.article), c.refusal) << c.what;
 }
 
+TEST(LineBreaks, EveryLineFeedBecomesCrLfOnce) {
+  const struct {
+    std::string given, expected;
+  } cases[] = {
+      {"", ""},
+      {"a\nb", "a\r\nb"},
+      {"a\r\nb", "a\r\nb"},
+      {"\n\n", "\r\n\r\n"},
+      {"a\rb", "a\rb"},
+      {gbk("第一段\n第二段\n"), gbk("第一段\r\n第二段\r\n")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(workspace::with_crlf_line_breaks(c.given), c.expected) << c.given;
+  // Each break counts as the two characters the service receives.
+  EXPECT_EQ(web::char_count(workspace::with_crlf_line_breaks(gbk("一\n二"))), 4);
+}
+
 TEST(CountCaption, ShowsTheCountUpToTheLimitAndAWarningAbove) {
   EXPECT_EQ(workspace::count_caption(0), "0");
   EXPECT_EQ(workspace::count_caption(2000), "2000");

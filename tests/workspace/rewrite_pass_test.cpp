@@ -49,10 +49,10 @@ class RecordingView : public workspace::RewriteView {
       after_ = after;
     });
   }
-  void show_refusal(const std::string& message, const std::string& url) override {
+  void show_failure(const std::string& message, const std::string& url) override {
     locked([&] {
       messages_.push_back(message);
-      urls_.push_back(url);
+      if (!url.empty()) urls_.push_back(url);
     });
   }
   void finish(const std::string& status) override {
@@ -147,6 +147,19 @@ TEST_F(RewritePass, RegisteredMemberWithoutPointsIsRefusedAndSentToTheHomePage) 
   svc_->set_points(testsupport::kDemoUser, 50);
 }
 
+TEST_F(RewritePass, NoReplyIsReportedAsSuchAndOpensNoBrowser) {
+  workspace_test::sign_in_session(*svc_, testsupport::kVipUser, testsupport::kVipPassword);
+  const long points_before = svc_->points(testsupport::kVipUser);
+  svc_->set_fault(web::service::kRewriteVip.path, "break");
+  RecordingView view(gbk("断线的文章"), 0);
+  view.run();
+  ASSERT_EQ(view.messages_.size(), 1u);
+  EXPECT_EQ(view.messages_[0], gbk("无法连接到服务器，请检查网络后重试。"));
+  EXPECT_TRUE(view.urls_.empty());
+  EXPECT_EQ(view.status_, workspace::status_failed());
+  EXPECT_EQ(svc_->points(testsupport::kVipUser), points_before);
+}
+
 TEST_F(RewritePass, RegisteredMemberInV1GetsTheStandardEndpointResult) {
   workspace_test::sign_in_session(*svc_, testsupport::kDemoUser, testsupport::kDemoPassword);
   svc_->set_points(testsupport::kDemoUser, 50);
@@ -189,7 +202,7 @@ TEST_F(RewritePass, ConcurrentPassesAndSessionChecksShareTheCookieString) {
   std::vector<std::thread> passes;
   for (auto& view : views) passes.emplace_back([&view] { view->run(); });
   int valid_checks = 0;
-  for (int i = 0; i < 5; ++i) valid_checks += workspace::check_sign_in() ? 1 : 0;
+  for (int i = 0; i < 5; ++i) valid_checks += workspace::check_sign_in() == workspace::SessionCheck::Valid ? 1 : 0;
   for (auto& pass : passes) pass.join();
 
   EXPECT_EQ(valid_checks, 5);
@@ -197,12 +210,12 @@ TEST_F(RewritePass, ConcurrentPassesAndSessionChecksShareTheCookieString) {
     EXPECT_EQ(view->status_, workspace::status_succeeded());
     EXPECT_FALSE(view->after_.empty());
   }
-  EXPECT_TRUE(workspace::check_sign_in());
+  EXPECT_EQ(workspace::check_sign_in(), workspace::SessionCheck::Valid);
 }
 
 TEST_F(RewritePass, SessionChecksFollowTheService) {
   workspace_test::sign_in_session(*svc_, testsupport::kVipUser, testsupport::kVipPassword);
-  EXPECT_TRUE(workspace::check_sign_in());
+  EXPECT_EQ(workspace::check_sign_in(), workspace::SessionCheck::Valid);
 
   svc_->reset_checkin(testsupport::kVipUser);
   EXPECT_EQ(workspace::check_in(), gbk("签到成功，获得10积分"));
@@ -211,9 +224,16 @@ TEST_F(RewritePass, SessionChecksFollowTheService) {
   svc_->set_fault(web::service::kCheckIn.path, "break");
   EXPECT_EQ(workspace::check_in(), gbk("无法连接到服务器，请检查网络后重试。"));
 
+  // A check that gets no reply says so; one whose reply cannot be read counts as an answer.
+  svc_->set_fault("/zb_users/plugin/tavro_us/json/Get.php", "break");
+  EXPECT_EQ(workspace::check_sign_in(), workspace::SessionCheck::Unreachable);
+  EXPECT_EQ(workspace::check_sign_in(), workspace::SessionCheck::Valid);
+  svc_->set_fault("/zb_users/plugin/tavro_us/json/Get.php", "garbage");
+  EXPECT_EQ(workspace::check_sign_in(), workspace::SessionCheck::Over);
+
   // Signing in elsewhere ends this session.
   svc_->sign_in(testsupport::kVipUser, testsupport::kVipPassword);
-  EXPECT_FALSE(workspace::check_sign_in());
+  EXPECT_EQ(workspace::check_sign_in(), workspace::SessionCheck::Over);
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST(Watchdog, EncodesThePageTokenAndAcceptsOnlyCodeZero) {
   EXPECT_FALSE(workspace::sign_in_valid(""));
 }
 
-TEST(CheckInMessage, DecodesMsgAndExplainsWhatKeptTheReplyAway) {
+TEST(CheckInMessage, DecodesMsgAndOtherwiseExplainsWhyThereIsNone) {
   using web::NoReplyReason;
   auto reply = [](std::string body, NoReplyReason reason) {
     web::service::ServiceReply r;
@@ -81,8 +81,9 @@ TEST(CheckInMessage, DecodesMsgAndExplainsWhatKeptTheReplyAway) {
     std::string message;
   } cases[] = {
       {reply(R"({"code":0,"msg":"\u7b7e\u5230\u6210\u529f"})", NoReplyReason::None), gbk("签到成功")},
-      {reply(R"({"code":1})", NoReplyReason::None), ""},
-      {reply("", NoReplyReason::None), gbk("无法连接到服务器，请检查网络后重试。")},
+      {reply(R"({"code":1})", NoReplyReason::None), gbk("服务器返回了无法识别的内容，请稍后重试。")},
+      {reply("<html>502 Bad Gateway</html>", NoReplyReason::None), gbk("服务器返回了无法识别的内容，请稍后重试。")},
+      {reply("", NoReplyReason::None), gbk("服务器返回了无法识别的内容，请稍后重试。")},
       {reply("", NoReplyReason::CannotConnect), gbk("无法连接到服务器，请检查网络后重试。")},
       {reply("", NoReplyReason::ConnectionLost), gbk("无法连接到服务器，请检查网络后重试。")},
       {reply("", NoReplyReason::TimedOut), gbk("服务器长时间没有回应，请检查网络后重试。")},

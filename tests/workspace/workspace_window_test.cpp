@@ -257,6 +257,9 @@ class WorkspaceWindowTest : public QObject {
     article->moveCursor(QTextCursor::End);
     type_text(article, QStringLiteral("b"));
     QCOMPARE(label_text(window.get(), "透明标签_字数统计"), QStringLiteral("超额啦！"));
+    // The warning fits its pill and leaves "字" beside it alone.
+    auto* count = control<QLabel>(window.get(), "透明标签_字数统计");
+    QVERIFY(count->fontMetrics().horizontalAdvance(count->text()) <= count->width());
     QTest::keyClick(article, Qt::Key_Backspace);
     QCOMPARE(label_text(window.get(), "透明标签_字数统计"), QStringLiteral("2000"));
 
@@ -264,6 +267,77 @@ class WorkspaceWindowTest : public QObject {
     QCOMPARE(label_text(window.get(), "透明标签_字数统计"), QStringLiteral("0"));
     type_text(article, QStringLiteral("中文ab"));
     QCOMPARE(label_text(window.get(), "透明标签_字数统计"), QStringLiteral("4"));
+  }
+
+  void aMultiParagraphArticleCountsAndTravelsWithCrLf() {
+    auto window = open_vip_window();
+    auto* article = control<QPlainTextEdit>(window.get(), "超级编辑框1");
+    article->setFocus();
+    type_text(article, QString(50, QLatin1Char('a')));
+    QTest::keyClick(article, Qt::Key_Return);
+    type_text(article, QString(49, QLatin1Char('b')));
+    // The line break counts as the two characters CR LF.
+    QCOMPARE(label_text(window.get(), "透明标签_字数统计"), QStringLiteral("101"));
+
+    // The service charges a point per started 100 characters: 101 characters cost two, so
+    // the break went out as %0D%0A (a bare line feed would make 100 and cost one).
+    const long points_before = svc_->points(testsupport::kVipUser);
+    press_rewrite(window.get());
+    QTRY_COMPARE_WITH_TIMEOUT(label_text(window.get(), "透明标签4"), QStringLiteral("转换成功"), kRewriteWaitMs);
+    QCOMPARE(points_before - svc_->points(testsupport::kVipUser), 2L);
+    QCOMPARE(control<QPlainTextEdit>(window.get(), "超级编辑框2")->toPlainText(),
+             QString(50, QLatin1Char('a')) + QLatin1Char('\n') + QString(49, QLatin1Char('b')));
+    QCOMPARE(label_text(window.get(), "透明标签_之前"), QStringLiteral("101"));
+  }
+
+  void pressesWhileAPassRunsStartNothing() {
+    auto window = open_vip_window();
+    control<QPlainTextEdit>(window.get(), "超级编辑框1")->setPlainText(QStringLiteral("只付一次的文章"));
+    auto* button = control<QPushButton>(window.get(), "按钮1");
+    const long points_before = svc_->points(testsupport::kVipUser);
+    svc_->set_fault(web::service::kRewriteVip.path, "stall", 1);
+    press_rewrite(window.get());
+    QVERIFY(!button->isEnabled());
+    QCOMPARE(button->text(), QStringLiteral("正在改写…"));
+    QTest::mouseDClick(button, Qt::LeftButton);
+    QTest::keyClick(window.get(), Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(window.get(), Qt::Key_Return, Qt::ControlModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(label_text(window.get(), "透明标签4"), QStringLiteral("转换成功"), kRewriteWaitMs);
+    QTest::qWait(300);
+    QCOMPARE(points_before - svc_->points(testsupport::kVipUser), 1L);
+    QVERIFY(button->isEnabled());
+    QCOMPARE(button->text(), QStringLiteral("一键智能辅助写作"));
+
+    // Ctrl+Enter starts a pass as the button does.
+    QTest::keyClick(control<QPlainTextEdit>(window.get(), "超级编辑框1"), Qt::Key_Return, Qt::ControlModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(points_before - svc_->points(testsupport::kVipUser), 2L, kRewriteWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), kRewriteWaitMs);
+  }
+
+  void aSessionCheckWithoutReplyKeepsTheProgramAndTriesAgain() {
+    WorkspaceWindow::set_watchdog_period_for_testing(100);
+    auto window = open_vip_window();
+    WorkspaceWindow::set_watchdog_period_for_testing(0);
+    svc_->set_fault("/zb_users/plugin/tavro_us/json/Get.php", "break", 0, 2);
+    QTRY_COMPARE(label_text(window.get(), "透明标签4"), QStringLiteral("无法连接，稍后重试"));
+    QVERIFY(control<QLabel>(window.get(), "透明标签4")->toolTip().contains(QStringLiteral("一分钟后")));
+    QVERIFY(control<QTimer>(window.get(), "时钟1")->isActive());
+    // The first good tick clears the status; no message was shown.
+    QTRY_VERIFY(label_text(window.get(), "透明标签4").isEmpty());
+    QVERIFY(boxes_.texts().isEmpty());
+    QVERIFY(control<QTimer>(window.get(), "时钟1")->isActive());
+  }
+
+  void aLongUserNameIsCutWithAnEllipsisAndShownWholeInTheTooltip() {
+    auto window = open_vip_window();
+    const QString name = QStringLiteral("一个非常非常长的用户名字abcdefghijklmnop");
+    window->set_user_name(shell::to_gbk(name));
+    auto* label = control<QLabel>(window.get(), "透明标签_用户名");
+    QVERIFY(label->text().endsWith(QChar(0x2026)));
+    QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
+    QCOMPARE(label->toolTip(), name);
+    window->set_user_name("vip");
+    QCOMPARE(label->text(), QStringLiteral("vip"));
   }
 
   void rewriteButtonChecksTheInput_data() {

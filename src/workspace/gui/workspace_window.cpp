@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <atomic>
 #include <thread>
@@ -62,6 +63,21 @@ QString asset(const char* name) { return QStringLiteral(":/assets/") + QString::
 
 using shell::PictureButton;
 
+// The article and result boxes hold line feeds; the texts the client counts and sends hold
+// CR LF line breaks.
+std::string box_text(const QPlainTextEdit* box) { return with_crlf_line_breaks(shell::to_gbk(box->toPlainText())); }
+
+QString for_box(const std::string& gbk) {
+  QString text = shell::from_gbk(gbk);
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  return text;
+}
+
+void show_rewrite_busy(QPushButton* button, bool busy) {
+  button->setEnabled(!busy);
+  button->setText(busy ? QStringLiteral("正在改写…") : QStringLiteral("一键智能辅助写作"));
+}
+
 // The window as the rewrite pass sees it. The pass runs on a worker thread: its results come
 // back along the window's return path, one delivery per request, and reach the window only
 // while it exists, so a pass can outlive its window without harm.
@@ -81,22 +97,23 @@ class WindowRewriteView : public RewriteView {
     });
   }
   void show_result(const std::string& before, const std::string& after) override {
-    path_.post([window = window_, before = shell::from_gbk(before), after = shell::from_gbk(after)] {
+    path_.post([window = window_, before = for_box(before), after = for_box(after)] {
       window->before_edit_->setPlainText(before);
       window->after_edit_->setPlainText(after);
     });
   }
-  void show_refusal(const std::string& message, const std::string& home_page) override {
+  void show_failure(const std::string& message, const std::string& page) override {
     shell::info_box(message);
-    shell::open_in_browser(home_page);
+    if (!page.empty()) shell::open_in_browser(page);
   }
   void finish(const std::string& status) override {
     path_.post([window = window_, status = shell::from_gbk(status)] {
-      window->before_count_label_->setText(
-          shell::from_gbk(result_count_caption(shell::to_gbk(window->before_edit_->toPlainText()))));
-      window->after_count_label_->setText(
-          shell::from_gbk(result_count_caption(shell::to_gbk(window->after_edit_->toPlainText()))));
+      window->before_count_label_->setText(shell::from_gbk(result_count_caption(box_text(window->before_edit_))));
+      window->after_count_label_->setText(shell::from_gbk(result_count_caption(box_text(window->after_edit_))));
       window->status_label_->setText(status);
+      window->status_label_->setToolTip({});
+      window->pass_running_ = false;
+      show_rewrite_busy(window->rewrite_button_, false);
     });
   }
 
@@ -126,7 +143,13 @@ WorkspaceWindow::~WorkspaceWindow() = default;
 
 void WorkspaceWindow::set_watchdog_period_for_testing(int ms) { watchdog_period_override.store(ms); }
 
-void WorkspaceWindow::set_user_name(const std::string& gbk) { user_label_->setText(shell::from_gbk(gbk)); }
+void WorkspaceWindow::set_user_name(const std::string& gbk) {
+  // A long name is cut with "…" so it stays clear of the check-in button; whole in the tooltip.
+  const QString name = shell::from_gbk(gbk);
+  user_label_->setText(user_label_->fontMetrics().elidedText(name, Qt::ElideRight, user_label_->width()));
+  user_label_->setToolTip(name);
+  user_name_ = gbk;
+}
 
 void WorkspaceWindow::build_top_bar() {
   logo_button_ = new PictureButton(asset("workspace_logo.png"), this);
@@ -191,8 +214,11 @@ void WorkspaceWindow::build_article_row() {
   rewrite_button_->setCursor(Qt::PointingHandCursor);
   rewrite_button_->setStyleSheet(QStringLiteral(
       "QPushButton { background: #2563EB; color: white; border: none; border-radius: 6px; }"
-      "QPushButton:pressed { background: #1D4ED8; }"));
+      "QPushButton:pressed { background: #1D4ED8; }"
+      "QPushButton:disabled { background: #93B4F5; }"));
   connect(rewrite_button_, &QPushButton::clicked, this, &WorkspaceWindow::start_rewrite);
+  auto* rewrite_shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
+  connect(rewrite_shortcut, &QShortcut::activated, this, &WorkspaceWindow::start_rewrite);
 
   status_label_ = transparent_label(this, "透明标签4", {871, 354, 113, 14});
 }
@@ -234,8 +260,15 @@ void WorkspaceWindow::centre_on_screen() {
 }
 
 void WorkspaceWindow::count_article() {
-  const long count = web::char_count(shell::to_gbk(article_edit_->toPlainText()));
-  count_label_->setText(shell::from_gbk(count_caption(count)));
+  const QString caption = shell::from_gbk(count_caption(web::char_count(box_text(article_edit_))));
+  // "超额啦！" is wider than the count's pill: a smaller size keeps it clear of "字".
+  QFont font = count_label_->font();
+  font.setPixelSize(12);
+  while (font.pixelSize() > 8 && QFontMetrics(font).horizontalAdvance(caption) > count_label_->width()) {
+    font.setPixelSize(font.pixelSize() - 1);
+  }
+  count_label_->setFont(font);
+  count_label_->setText(caption);
 }
 
 void WorkspaceWindow::restrict_mode(int index) {
@@ -246,12 +279,16 @@ void WorkspaceWindow::restrict_mode(int index) {
 }
 
 void WorkspaceWindow::start_rewrite() {
-  RewriteInput input{shell::to_gbk(article_edit_->toPlainText()), mode_box_->currentIndex()};
+  // One paid request per press: presses while a pass runs start nothing.
+  if (pass_running_) return;
+  RewriteInput input{box_text(article_edit_), mode_box_->currentIndex()};
   const std::string refusal = article_refusal(input.article);
   if (!refusal.empty()) {
     shell::info_box(refusal);
     return;
   }
+  pass_running_ = true;
+  show_rewrite_busy(rewrite_button_, true);
   // Detached: a pass can be neither cancelled nor waited for; its view outlives the window.
   std::thread([input = std::move(input), view = WindowRewriteView(this)]() mutable { rewrite_worker(input, view); })
       .detach();
@@ -266,7 +303,21 @@ void WorkspaceWindow::recolour_notice() {
 
 void WorkspaceWindow::watchdog_tick() {
   if (!watchdog_timer_->isActive()) return;
-  if (check_sign_in()) return;
+  switch (check_sign_in()) {
+    case SessionCheck::Valid:
+      if (status_label_->text() == shell::from_gbk(unreachable_status())) {
+        status_label_->clear();
+        status_label_->setToolTip({});
+      }
+      return;
+    case SessionCheck::Unreachable:
+      // No answer is no verdict: the next tick tries again.
+      status_label_->setText(shell::from_gbk(unreachable_status()));
+      status_label_->setToolTip(shell::from_gbk(unreachable_explanation()));
+      return;
+    case SessionCheck::Over:
+      break;
+  }
   // Stopped for good before the message, so a tick falling inside it cannot show it twice.
   watchdog_timer_->stop();
   shell::info_box(signed_out_message());

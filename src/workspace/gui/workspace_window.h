@@ -89,6 +89,8 @@ class WorkspaceWindow : public QWidget {
   QLabel* contact_label_ = nullptr;             // 透明标签3
   QLabel* expiry_label_ = nullptr;              // 透明标签_到期时间
 
+  std::string user_name_;     // GBK, as signed in
+  bool pass_running_ = false;  // a rewrite pass is under way: the button starts nothing
   QPixmap background_;
   bool dragging_ = false;
   QPoint drag_offset_;
