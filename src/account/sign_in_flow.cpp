@@ -23,6 +23,8 @@ std::string welcome_message(const std::string& user_group, const std::string& us
   return web::gbk("【") + user_group + web::gbk("】") + user_name + web::gbk(",欢迎您回来！");
 }
 
+std::string sign_in_unfinished_message() { return web::gbk("登录未能完成，请稍后重新打开程序再试。"); }
+
 SignInResult sign_in_requests(const std::string& user_name, const std::string& password,
                               const std::string& code) {
   shell::SessionState& session = shell::session();

@@ -27,6 +27,10 @@ struct SignInResult {
 // "【<group>】<user>,欢迎您回来！": the greeting after a sign-in.
 std::string welcome_message(const std::string& user_group, const std::string& user_name);
 
+// Shown when the service accepted the sign-in but its user-centre page carried no page
+// token: "登录未能完成，请稍后重新打开程序再试。"
+std::string sign_in_unfinished_message();
+
 // Runs the sign-in against the service with the session's cookie string. On success it has
 // written csrf_token, vip_expiry and is_vip of the session, in that order.
 SignInResult sign_in_requests(const std::string& user_name, const std::string& password,

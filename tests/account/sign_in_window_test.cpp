@@ -79,6 +79,7 @@ class SignInWindowTest : public QObject {
     account::config::override_path_for_testing(config_file());
     account::forget_remembered_password();
     boxes_.clear();
+    service_->clear_faults();
     shell::session().csrf_token.clear();
     shell::session().vip_expiry.clear();
     shell::session().is_vip = 0;
@@ -145,7 +146,7 @@ class SignInWindowTest : public QObject {
     type_login(window, user, password, current_code());
     QTest::mouseClick(child<shell::PictureButton>(window, "图形按钮3"), Qt::LeftButton);
 
-    QCOMPARE(boxes_.texts(), QStringList{QStringLiteral("【%1】%2,欢迎您回来！").arg(group, user)});
+    QTRY_COMPARE(boxes_.texts(), QStringList{QStringLiteral("【%1】%2,欢迎您回来！").arg(group, user)});
     QVERIFY(!shell::session().csrf_token.empty());
     QCOMPARE(shell::session().is_vip.load(), is_vip);
     QCOMPARE(shell::from_gbk(shell::session().vip_expiry), expiry);
@@ -157,22 +158,56 @@ class SignInWindowTest : public QObject {
     QTRY_VERIFY(window.isNull());
   }
 
-  void wrong_captcha_shows_the_service_message_and_changes_nothing() {
+  void wrong_captcha_shows_the_service_message_and_replaces_the_spent_captcha() {
     QPointer<SignInWindow> window = open_window();
     auto* captcha = child<QLabel>(window, "图片框1");
     const qint64 picture_before = picture_key(captcha);
-    type_login(window, testsupport::kDemoUser, testsupport::kDemoPassword, current_code() + "9");
+    const std::string spent_code = current_code();
+    type_login(window, testsupport::kDemoUser, testsupport::kDemoPassword, spent_code + "9");
     // Enter in the code box starts the sign-in.
     QTest::keyClick(child<QLineEdit>(window, "编辑框3"), Qt::Key_Return);
 
-    QCOMPARE(boxes_.texts(), QStringList{QStringLiteral("验证码错误，请刷新后重新输入")});
+    QTRY_COMPARE(boxes_.texts(), QStringList{QStringLiteral("验证码错误，请刷新后重新输入")});
     QVERIFY(window && window->isVisible());
     QCOMPARE(child<QLineEdit>(window, "编辑框1")->text(), QString(testsupport::kDemoUser));
     QCOMPARE(child<QLineEdit>(window, "编辑框2")->text(), QString(testsupport::kDemoPassword));
-    QCOMPARE(picture_key(captcha), picture_before);
     QVERIFY(shell::session().csrf_token.empty());
     QVERIFY(workspace_windows().isEmpty());
     QVERIFY(!std::filesystem::exists(config_file()));
+    // The attempt spent the captcha: a new picture, an empty code box, and the new code works.
+    QVERIFY(picture_key(captcha) != picture_before);
+    QVERIFY(picture_key(captcha) != 0);
+    QVERIFY(child<QLineEdit>(window, "编辑框3")->text().isEmpty());
+    QVERIFY(!current_code().empty());
+    child<QLineEdit>(window, "编辑框3")->setText(QString::fromStdString(current_code()));
+    QCOMPARE(sign_in_and_wait(window), QString(testsupport::kDemoUser));
+  }
+
+  void a_second_press_while_signing_in_starts_nothing() {
+    SignInWindow* window = open_window();
+    type_login(window, testsupport::kDemoUser, testsupport::kDemoPassword, current_code());
+    service_->set_fault("/zb_users/plugin/tavro_us/cmd.php", "stall", 1);
+    auto* button = child<shell::PictureButton>(window, "图形按钮3");
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(QGuiApplication::overrideCursor() != nullptr);
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::keyClick(child<QLineEdit>(window, "编辑框3"), Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(workspace_windows().size(), 1, 10000);
+    QTest::qWait(200);
+    QCOMPARE(boxes_.texts().size(), 1);  // one welcome
+    QCOMPARE(workspace_windows().size(), 1);
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+  }
+
+  void a_sign_in_without_page_token_says_so_then_ends_the_program() {
+    SignInWindow* window = open_window();
+    type_login(window, testsupport::kDemoUser, testsupport::kDemoPassword, current_code());
+    service_->set_fault("/Ucenter", "garbage");
+    QTest::mouseClick(child<shell::PictureButton>(window, "图形按钮3"), Qt::LeftButton);
+    QTRY_COMPARE(boxes_.texts(), QStringList{QStringLiteral("登录未能完成，请稍后重新打开程序再试。")});
+    QCOMPARE(forced_exits_, 1);
+    QVERIFY(workspace_windows().isEmpty());
   }
 
   void enter_in_the_name_or_password_box_does_not_sign_in() {
@@ -195,7 +230,7 @@ class SignInWindowTest : public QObject {
     // The new code is the one that signs in.
     type_login(window, testsupport::kDemoUser, testsupport::kDemoPassword, current_code());
     QTest::mouseClick(child<shell::PictureButton>(window, "图形按钮3"), Qt::LeftButton);
-    QCOMPARE(workspace_windows().size(), 1);
+    QTRY_COMPARE(workspace_windows().size(), 1);
   }
 
   void no_reply_says_the_server_cannot_be_reached() {
@@ -203,8 +238,8 @@ class SignInWindowTest : public QObject {
     web::service::override_origin_for_testing("https://127.0.0.1:1");
     type_login(window, "demo", "x", "1234");
     QTest::mouseClick(child<shell::PictureButton>(window, "图形按钮3"), Qt::LeftButton);
+    QTRY_COMPARE(boxes_.texts(), QStringList{QStringLiteral("无法连接到服务器，请检查网络后重试。")});
     web::service::override_origin_for_testing(service_->origin());
-    QCOMPARE(boxes_.texts(), QStringList{QStringLiteral("无法连接到服务器，请检查网络后重试。")});
     QVERIFY(window->isVisible());
   }
 
@@ -276,6 +311,11 @@ class SignInWindowTest : public QObject {
     QVERIFY(!password_box->isEnabled());
     QVERIFY(!password_box->isChecked());
     QCOMPARE(password_box->toolTip(), QStringLiteral("系统凭据存储不可用，无法记住密码"));
+    // Said in visible text beside the greyed box, not only in a tooltip.
+    auto* note = child<QLabel>(window, "store_unavailable_note");
+    QVERIFY(note->isVisible());
+    QCOMPARE(note->text(), QStringLiteral("凭据存储不可用"));
+    QVERIFY(!note->geometry().intersects(child<QLabel>(window, "透明标签2")->geometry()));
     // The account name is still remembered.
     QCOMPARE(child<QLineEdit>(window, "编辑框1")->text(), QString(testsupport::kDemoUser));
     child<QLineEdit>(window, "编辑框2")->setText(testsupport::kDemoPassword);
@@ -405,6 +445,8 @@ class SignInWindowTest : public QObject {
   }
 
   SignInWindow* open_with_check(const updater::UpdateCheckResult& check) {
+    orderly_ends_ = 0;
+    forced_exits_ = 0;
     shell::ConductorParts parts;
     parts.check_for_update = [check] { return check; };
     parts.end_program = [this] { ++orderly_ends_; };

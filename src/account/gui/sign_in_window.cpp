@@ -92,6 +92,8 @@ QCheckBox* make_check_box(QWidget* page, const char* name, QRect place, const ch
 
 }  // namespace
 
+SignInWindow::~SignInWindow() { end_busy(); }
+
 SignInWindow::SignInWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
   setObjectName(QStringLiteral("SignInWindow"));
   setFixedSize(300, 469);
@@ -137,6 +139,11 @@ void SignInWindow::build_login_page(QWidget* page) {
   login_captcha_->installEventFilter(this);
   remember_account_ = make_check_box(page, "选择框_记住账号", {24, 194, 14, 14}, "透明标签1", "记住账号", {42, 192, 48, 16});
   remember_password_ = make_check_box(page, "选择框_记住密码", {115, 194, 14, 14}, "透明标签2", "记住密码", {132, 192, 48, 16});
+  store_note_ = new QLabel(QStringLiteral("凭据存储不可用"), page);
+  store_note_->setObjectName(QStringLiteral("store_unavailable_note"));
+  store_note_->setGeometry(182, 192, 88, 16);
+  store_note_->setStyleSheet(QStringLiteral("color: rgb(180, 83, 9); font-size: 11px;"));
+  store_note_->hide();
   connect(remember_account_, &QCheckBox::clicked, this, &SignInWindow::remember_account_clicked);
   connect(remember_password_, &QCheckBox::clicked, this, &SignInWindow::remember_password_clicked);
   sign_in_button_ = new PictureButton(QStringLiteral(":/assets/signin_button_login.png"), page, QStringLiteral("登录"));
@@ -201,6 +208,8 @@ void SignInWindow::fill_remembered_account() {
   if (!login.store_usable) {
     remember_password_->setEnabled(false);
     remember_password_->setToolTip(shell::from_gbk(store_unavailable_note()));
+    store_note_->setToolTip(shell::from_gbk(store_unavailable_note()));
+    store_note_->show();
   }
   apply_remember_boxes(login.remember_account, login.remember_password);
 }
@@ -239,23 +248,45 @@ void SignInWindow::remember_password_clicked() {
 }
 
 void SignInWindow::sign_in() {
+  // The exchanges run on a worker so the window keeps painting; a second press meanwhile
+  // starts nothing.
+  if (signing_in_) return;
+  signing_in_ = true;
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  const QString shown_name = user_edit_->text();
   const std::string password = shell::to_gbk(password_edit_->text());
-  const std::string user_name = shell::to_gbk(user_edit_->text());
   const std::string code = shell::to_gbk(code_edit_->text());
-  const SignInResult result = sign_in_requests(user_name, password, code);
+  std::thread([shown_name, password, code, window = shell::ReturnPath(this), self = this] {
+    const SignInResult result = sign_in_requests(shell::to_gbk(shown_name), password, code);
+    window.post([self, result, shown_name, password] { self->finish_sign_in(result, shown_name, password); });
+  }).detach();
+}
+
+void SignInWindow::end_busy() {
+  if (!signing_in_) return;
+  signing_in_ = false;
+  QGuiApplication::restoreOverrideCursor();
+}
+
+void SignInWindow::finish_sign_in(const SignInResult& result, const QString& shown_name, const std::string& password) {
+  end_busy();
   switch (result.kind) {
     case SignInResult::Kind::Refused:
       shell::info_box(result.message);
+      // The service spends the captcha on every attempt: retyping the old code cannot work.
+      code_edit_->clear();
+      load_captcha(login_captcha_, shell::session().cookies);
       return;
     case SignInResult::Kind::NoPageToken:
+      shell::info_box(sign_in_unfinished_message());
       emit sign_in_unfinished();
       return;
     case SignInResult::Kind::SignedIn:
       break;
   }
+  const std::string user_name = shell::to_gbk(shown_name);
   remember_account(user_name, password);
-  const QString shown_name = user_edit_->text();
-  shell::info_box(welcome_message(result.user_group, shell::to_gbk(shown_name)));
+  shell::info_box(welcome_message(result.user_group, user_name));
   emit signed_in(shown_name);
 }
 
@@ -286,6 +317,11 @@ void SignInWindow::show_register_page() {
 
 void SignInWindow::select_login_page() { pages_->setCurrentIndex(0); }
 
+void SignInWindow::replace_register_captcha() {
+  register_code_edit_->clear();
+  load_captcha(register_captcha_, shell::session().register_cookies);
+}
+
 RegistrationForm SignInWindow::registration_form() const {
   return RegistrationForm{shell::to_gbk(new_account_edit_->text()), shell::to_gbk(new_password_edit_->text()),
                           shell::to_gbk(email_edit_->text()), shell::to_gbk(register_code_edit_->text())};
@@ -305,7 +341,12 @@ void SignInWindow::register_clicked() {
     auto select_login_page = [&] { window.post([this_window] { this_window->select_login_page(); }); };
     if (result.accepted) select_login_page();
     shell::info_box(result.message);
-    if (result.accepted) select_login_page();
+    if (result.accepted) {
+      select_login_page();
+    } else {
+      // The attempt spent the register captcha: show a new one and empty the code box.
+      window.post([this_window] { this_window->replace_register_captcha(); });
+    }
   }).detach();
 }
 

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <string>
 
+#include "account/sign_in_flow.h"
 #include "shell/shared_cookie_string.h"
 
 class QCheckBox;
@@ -30,6 +31,7 @@ class SignInWindow : public QWidget {
   Q_OBJECT
  public:
   explicit SignInWindow(QWidget* parent = nullptr);
+  ~SignInWindow() override;
 
   // The first half of the opening: the login captcha and the hint texts.
   void load_opening();
@@ -51,6 +53,8 @@ class SignInWindow : public QWidget {
   RegistrationForm registration_form() const;
   // Selects the login page without touching the page buttons' looks.
   void select_login_page();
+  // After a refused registration: a new register captcha and an empty code box.
+  void replace_register_captcha();
 
  signals:
   // The sign-in went through and the user was greeted; `user_name` as typed.
@@ -71,6 +75,8 @@ class SignInWindow : public QWidget {
   void build_register_page(QWidget* page);
   void load_captcha(QLabel* box, shell::SharedCookieString& cookies);
   void show_captcha(QLabel* box, const std::string& bytes);
+  void finish_sign_in(const SignInResult& result, const QString& shown_name, const std::string& password);
+  void end_busy();
   void remember_account(const std::string& user_name, const std::string& password);
   void remember_account_clicked();
   void remember_password_clicked();
@@ -99,6 +105,9 @@ class SignInWindow : public QWidget {
   shell::PictureButton* register_button_ = nullptr;  // 图形按钮4
 
 
+  QLabel* store_note_ = nullptr;              // says why 选择框_记住密码 is greyed out
+
+  bool signing_in_ = false;  // the sign-in exchanges are under way
   QPoint drag_offset_;
   bool dragging_ = false;
 };
