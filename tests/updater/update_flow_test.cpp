@@ -70,14 +70,15 @@ const char* icon_name(shell::BoxIcon icon) {
   return "Information";
 }
 
-// Every box is printed and answered with `answer` (yes, no, ok or cancel).
+// Every box is printed and answered: the update question with No only for "no", the
+// question on closing with Cancel only for "cancel".
 void answer_boxes_with(const QString& answer) {
   shell::set_box_script([answer](const shell::BoxRequest& request) {
     say(QStringLiteral("BOX|%1|%2|%3|%4")
             .arg(shell::from_gbk(request.caption), shell::from_gbk(request.text),
                  QString::fromLatin1(buttons_name(request.buttons)), QString::fromLatin1(icon_name(request.icon))));
     if (request.buttons == shell::BoxButtons::YesNo) {
-      return answer == QLatin1String("yes") ? shell::BoxAnswer::Yes : shell::BoxAnswer::No;
+      return answer == QLatin1String("no") ? shell::BoxAnswer::No : shell::BoxAnswer::Yes;
     }
     if (request.buttons == shell::BoxButtons::OkCancel) {
       return answer == QLatin1String("cancel") ? shell::BoxAnswer::Cancel : shell::BoxAnswer::Ok;
@@ -165,7 +166,10 @@ int child_main(int argc, char** argv) {
     QTimer::singleShot(0, window, [] { QThread::msleep(400); });
   } else if (args.value(8) != QLatin1String("none")) {
     // The download stalls on the service's side; close the window while it runs.
-    QTimer::singleShot(300, window, [window] { window->close(); });
+    QTimer::singleShot(300, window, [window] {
+      window->close();
+      if (window->isVisible()) say(QStringLiteral("STILL_OPEN"));
+    });
   }
   QApplication::exec();
   shell::end_program();  // the last window closed, as the program's own loop does
@@ -341,26 +345,36 @@ class UpdateFlowTest : public QObject {
     QVERIFY(!fs::exists(folder / "update1.sh"));
   }
 
-  void closingDuringTheDownloadAsksAndEitherAnswerEnds_data() {
-    QTest::addColumn<QString>("answer");
-    QTest::newRow("ok") << QStringLiteral("ok");
-    QTest::newRow("cancel") << QStringLiteral("cancel");
-  }
-
-  void closingDuringTheDownloadAsksAndEitherAnswerEnds() {
-    QFETCH(QString, answer);
-    const fs::path folder = root_ / ("closing-" + answer.toStdString());
+  void closingDuringTheDownloadAnsweredOkEndsTheProgram() {
+    const fs::path folder = root_ / "closing-ok";
     fs::create_directories(folder);
     write_file(folder / "app", program_text("old"), fs::perms::owner_all);
     service_->set_fault("/release/new_program", "stall", 20);
-    const ChildRun run = run_child(
-        {"download", service_->update_origin(), probe_, "yes", folder.string(), "app", answer.toStdString()});
+    const ChildRun run =
+        run_child({"download", service_->update_origin(), probe_, "ok", folder.string(), "app", "ok"});
     QVERIFY2(run.has(QStringLiteral("BOX|询问|退出后将无法更新完成，是否退出？|OkCancel|Question")),
              qPrintable(run.lines.join('\n')));
     QCOMPARE(run.exit_status, QProcess::NormalExit);
     QCOMPARE(run.exit_code, 0);
     QVERIFY(run.has(QStringLiteral("CLEANUP")));
     QCOMPARE(read_all(folder / "app"), program_text("old"));
+  }
+
+  void closingDuringTheDownloadAnsweredCancelKeepsTheWindowAndTheDownload() {
+    const fs::path folder = root_ / "closing-cancel";
+    fs::create_directories(folder);
+    write_file(folder / "app", program_text("old"), fs::perms::owner_all);
+    service_->set_fault("/release/new_program", "stall", 2);
+    const ChildRun run =
+        run_child({"download", service_->update_origin(), probe_, "cancel", folder.string(), "app", "cancel"});
+    const QString log = run.lines.join('\n');
+    QVERIFY2(run.has(QStringLiteral("BOX|询问|退出后将无法更新完成，是否退出？|OkCancel|Question")), qPrintable(log));
+    QVERIFY2(run.has(QStringLiteral("STILL_OPEN")), qPrintable(log));
+    // The download went on to the end: countdown, swap, and the new program started.
+    QVERIFY2(run.has(QStringLiteral("CAPTION|更新完毕，等待1秒自动运行新版本……")), qPrintable(log));
+    QVERIFY(!run.has(QStringLiteral("CLEANUP")));
+    QTRY_VERIFY_WITH_TIMEOUT(fs::exists(folder / "marker") && read_all(folder / "marker") == "new\n", 10000);
+    QCOMPARE(read_all(folder / "app"), program_text("new"));
   }
 
  private:

@@ -183,9 +183,12 @@ void UpdateWindow::closeEvent(QCloseEvent* event) {
     const shell::BoxAnswer answer = shell::show_box(shell::BoxRequest{
         messages::quit_during_download(), messages::ask_caption(), shell::BoxButtons::OkCancel,
         shell::BoxIcon::Question});
-    // OK ends at once, the download with it. Cancel still lets the window go, and with the
-    // last window the program ends all the same.
-    if (answer == shell::BoxAnswer::Ok) emit quit_confirmed();
+    // OK ends at once, the download with it. Cancel keeps the window and the download.
+    if (answer != shell::BoxAnswer::Ok) {
+      event->ignore();
+      return;
+    }
+    emit quit_confirmed();
   }
   event->accept();
 }
