@@ -1,9 +1,10 @@
 #include "shell/gui/message_box.h"
 
-#include <QCoreApplication>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMessageBox>
 #include <QThread>
+#include <QTimer>
 #include <memory>
 #include <mutex>
 #include <semaphore>
@@ -83,6 +84,18 @@ BoxAnswer show_on_ui_thread(const BoxRequest& request) {
   return answer_of(box->exec(), request.buttons);
 }
 
+// A box that a worker asks for while a modal box of the UI thread is open waits its turn:
+// shown beside it, it would take no clicks or keys until that one closed.
+constexpr int kTurnPollMs = 100;
+
+void show_in_turn(const std::function<void()>& show) {
+  if (QApplication::activeModalWidget() == nullptr) {
+    show();
+    return;
+  }
+  QTimer::singleShot(kTurnPollMs, qApp, [show] { show_in_turn(show); });
+}
+
 // The UI thread shows the box without disabling any window; the worker waits for it.
 BoxAnswer show_for_worker(const BoxRequest& request) {
   struct Wait {
@@ -91,14 +104,16 @@ BoxAnswer show_for_worker(const BoxRequest& request) {
   };
   auto wait = std::make_shared<Wait>();
   post_to_ui_thread([request, wait] {
-    QMessageBox* box = make_box(request);
-    box->setWindowModality(Qt::NonModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(box, &QMessageBox::finished, [wait, buttons = request.buttons](int result) {
-      wait->answer = answer_of(result, buttons);
-      wait->closed.release();
+    show_in_turn([request, wait] {
+      QMessageBox* box = make_box(request);
+      box->setWindowModality(Qt::NonModal);
+      box->setAttribute(Qt::WA_DeleteOnClose);
+      QObject::connect(box, &QMessageBox::finished, [wait, buttons = request.buttons](int result) {
+        wait->answer = answer_of(result, buttons);
+        wait->closed.release();
+      });
+      box->show();
     });
-    box->show();
   });
   wait->closed.acquire();
   return wait->answer;
