@@ -1,7 +1,11 @@
 # One interface target carries the standard, the warnings and the sanitizer switch for every target.
+# project_base_flags is the same without the sanitizer, for the few targets that must not have it.
+add_library(project_base_flags INTERFACE)
+target_compile_features(project_base_flags INTERFACE cxx_std_20)
+target_compile_options(project_base_flags INTERFACE -Wall -Wextra)
+
 add_library(project_flags INTERFACE)
-target_compile_features(project_flags INTERFACE cxx_std_20)
-target_compile_options(project_flags INTERFACE -Wall -Wextra)
+target_link_libraries(project_flags INTERFACE project_base_flags)
 
 set(REWRITE_SANITIZE "" CACHE STRING "Sanitizers to build with: empty, address,undefined or thread")
 if(REWRITE_SANITIZE)
