@@ -12,3 +12,8 @@ if(REWRITE_SANITIZE)
   target_compile_options(project_flags INTERFACE -fsanitize=${REWRITE_SANITIZE} -fno-omit-frame-pointer -g)
   target_link_options(project_flags INTERFACE -fsanitize=${REWRITE_SANITIZE})
 endif()
+if(REWRITE_SANITIZE MATCHES "thread")
+  # Every executable tells ThreadSanitizer which system libraries it cannot see into (see the file).
+  target_sources(project_flags INTERFACE
+    $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:${CMAKE_CURRENT_LIST_DIR}/tsan_uninstrumented_libraries.cpp>)
+endif()
