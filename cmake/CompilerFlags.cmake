@@ -1,10 +1,19 @@
 # One interface target carries the standard, the warnings and the sanitizer switch for every target.
+# project_base_flags is the same without the sanitizer, for the few targets that must not have it.
+add_library(project_base_flags INTERFACE)
+target_compile_features(project_base_flags INTERFACE cxx_std_20)
+target_compile_options(project_base_flags INTERFACE -Wall -Wextra)
+
 add_library(project_flags INTERFACE)
-target_compile_features(project_flags INTERFACE cxx_std_20)
-target_compile_options(project_flags INTERFACE -Wall -Wextra)
+target_link_libraries(project_flags INTERFACE project_base_flags)
 
 set(REWRITE_SANITIZE "" CACHE STRING "Sanitizers to build with: empty, address,undefined or thread")
 if(REWRITE_SANITIZE)
   target_compile_options(project_flags INTERFACE -fsanitize=${REWRITE_SANITIZE} -fno-omit-frame-pointer -g)
   target_link_options(project_flags INTERFACE -fsanitize=${REWRITE_SANITIZE})
+endif()
+if(REWRITE_SANITIZE MATCHES "thread")
+  # Every executable tells ThreadSanitizer which system libraries it cannot see into (see the file).
+  target_sources(project_flags INTERFACE
+    $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:${CMAKE_CURRENT_LIST_DIR}/tsan_uninstrumented_libraries.cpp>)
 endif()
