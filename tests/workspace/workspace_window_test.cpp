@@ -12,12 +12,16 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <unistd.h>
 
 #include "shell/entry/conductor.h"
 #include "shell/gui/application.h"
@@ -31,6 +35,7 @@
 #include "web/codecs.h"
 #include "web/reply_readers.h"
 #include "web/service_api.h"
+#include "workspace/draft_store.h"
 #include "workspace/gui/workspace_window.h"
 
 using workspace::WorkspaceWindow;
@@ -87,6 +92,38 @@ int run_watchdog_child(int argc, char** argv) {
   return 3;
 }
 
+// The text the draft child types, one character every few milliseconds.
+QString draft_text() {
+  QString text;
+  for (int i = 0; i < 40; ++i) text += QStringLiteral("第%1段：今天天气很好，我们一起去公园散步。\n").arg(i);
+  return text;
+}
+
+// The draft child: a signed-in window whose writer types steadily; it says after every
+// save how long the article was. The test ends it with SIGKILL in the middle of typing.
+int run_draft_child(int argc, char** argv) {
+  QApplication app(argc, argv);
+  workspace::override_draft_store_path_for_testing(qEnvironmentVariable("WS_DRAFTS").toStdString());
+  auto* window = new WorkspaceWindow;
+  window->set_user_name("writer");
+  window->show();
+  auto* article = control<QPlainTextEdit>(window, "超级编辑框1");
+  QObject::connect(window, &WorkspaceWindow::draft_saved, [article] {
+    std::printf("SAVED %lld\n", static_cast<long long>(article->toPlainText().size()));
+    std::fflush(stdout);
+  });
+  const QString text = draft_text();
+  auto* typing = new QTimer(window);
+  QObject::connect(typing, &QTimer::timeout, [article, text, typing] {
+    const int typed = static_cast<int>(article->toPlainText().size());
+    if (typed >= text.size()) return typing->stop();
+    article->moveCursor(QTextCursor::End);
+    article->insertPlainText(text.mid(typed, 1));
+  });
+  typing->start(5);
+  return QApplication::exec();
+}
+
 // The closing child: the whole program around a window whose rewrite is stuck in a stalled
 // request when Esc closes the window. The process must end at once with exit code 0.
 int run_closing_child(int argc, char** argv) {
@@ -125,6 +162,7 @@ class WorkspaceWindowTest : public QObject {
   Q_OBJECT
 
   std::unique_ptr<testsupport::ReferenceService> svc_;
+  std::string drafts_path_;
   BoxRecorder boxes_;
   UrlCatcher browser_;
 
@@ -171,6 +209,91 @@ class WorkspaceWindowTest : public QObject {
   void init() {
     boxes_.clear();
     browser_.urls.clear();
+    // Every test keeps its drafts in a file of its own, never in the user's data folder.
+    static int test_number = 0;
+    drafts_path_ = (std::filesystem::temp_directory_path() /
+                    ("workspace-drafts-" + std::to_string(::getpid()) + "-" + std::to_string(++test_number)) /
+                    "drafts.sqlite")
+                       .string();
+    workspace::override_draft_store_path_for_testing(drafts_path_);
+  }
+
+  void cleanup() {
+    workspace::override_draft_store_path_for_testing({});
+    std::filesystem::remove_all(std::filesystem::path(drafts_path_).parent_path());
+  }
+
+  void theArticleComesBackAtTheNextSignInOfTheSameAccountOnly() {
+    {
+      auto window = open_vip_window();
+      QSignalSpy saved(window.get(), &WorkspaceWindow::draft_saved);
+      auto* article = control<QPlainTextEdit>(window.get(), "超级编辑框1");
+      article->setFocus();
+      type_text(article, QStringLiteral("未写完的文章"));
+      QTest::keyClick(article, Qt::Key_Return);
+      type_text(article, QStringLiteral("第二段"));
+      // Saved about a second after the typing stops, without any other action.
+      QVERIFY(saved.wait(1500));
+      press_rewrite(window.get());
+      QTRY_COMPARE_WITH_TIMEOUT(label_text(window.get(), "透明标签4"), QStringLiteral("转换成功"), kRewriteWaitMs);
+    }
+    auto window = open_vip_window();
+    QCOMPARE(control<QPlainTextEdit>(window.get(), "超级编辑框1")->toPlainText(), QStringLiteral("未写完的文章\n第二段"));
+    QCOMPARE(control<QPlainTextEdit>(window.get(), "超级编辑框2")->toPlainText(), QStringLiteral("未写完的文章\n第二段"));
+    QVERIFY(!control<QPlainTextEdit>(window.get(), "超级编辑框3")->toPlainText().isEmpty());
+    QCOMPARE(label_text(window.get(), "透明标签_之前"), QStringLiteral("11"));
+    QCOMPARE(label_text(window.get(), "透明标签_字数统计"), QStringLiteral("11"));
+
+    // Another account sees nothing of it.
+    auto other = open_window_as(testsupport::kDemoUser, testsupport::kDemoPassword);
+    QVERIFY(control<QPlainTextEdit>(other.get(), "超级编辑框1")->toPlainText().isEmpty());
+    QVERIFY(control<QPlainTextEdit>(other.get(), "超级编辑框3")->toPlainText().isEmpty());
+    other.reset();
+
+    // An emptied article box empties the draft.
+    QSignalSpy saved(window.get(), &WorkspaceWindow::draft_saved);
+    control<QPlainTextEdit>(window.get(), "超级编辑框1")->clear();
+    QVERIFY(saved.wait(1500));
+    window.reset();
+    QVERIFY(!workspace::DraftStore(drafts_path_).load(testsupport::kVipUser).has_value());
+  }
+
+  void aKillInTheMiddleOfTypingKeepsTheLastSavedDraftWhole() {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("WS_DRAFTS"), QString::fromStdString(drafts_path_));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--draft-child")});
+    QVERIFY(child.waitForStarted());
+    QByteArray output;
+    long long last_saved = -1;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+          output += child.readAllStandardOutput();
+          return output.count("SAVED ") >= 3;
+        }(),
+        15000);
+    ::kill(static_cast<pid_t>(child.processId()), SIGKILL);  // typing goes on until this instant
+    QVERIFY(child.waitForFinished(5000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    output += child.readAllStandardOutput();
+    for (const QByteArray& line : output.split('\n')) {
+      if (line.startsWith("SAVED ")) last_saved = line.mid(6).toLongLong();
+    }
+
+    const std::optional<workspace::Draft> draft = workspace::DraftStore(drafts_path_).load("writer");
+    QVERIFY(draft.has_value());
+    QString restored = shell::from_gbk(draft->article);
+    restored.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QVERIFY2(draft_text().startsWith(restored), "the draft is not a whole prefix of what was typed");
+    QVERIFY(restored.size() >= last_saved);
+
+    // The next sign-in of the same account brings it back into the article box.
+    workspace_test::sign_in_session(*svc_, testsupport::kVipUser, testsupport::kVipPassword);
+    auto window = std::make_unique<WorkspaceWindow>();
+    window->set_user_name("writer");
+    QCOMPARE(control<QPlainTextEdit>(window.get(), "超级编辑框1")->toPlainText(), restored);
   }
 
   void controlsSitAtTheirPlacesAndStartEmpty() {
@@ -527,6 +650,7 @@ class WorkspaceWindowTest : public QObject {
 int main(int argc, char** argv) {
   if (argc > 1 && qstrcmp(argv[1], "--watchdog-child") == 0) return run_watchdog_child(argc, argv);
   if (argc > 1 && qstrcmp(argv[1], "--closing-child") == 0) return run_closing_child(argc, argv);
+  if (argc > 1 && qstrcmp(argv[1], "--draft-child") == 0) return run_draft_child(argc, argv);
   QApplication app(argc, argv);
   WorkspaceWindowTest test;
   return QTest::qExec(&test, argc, argv);

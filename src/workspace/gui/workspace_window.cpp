@@ -24,6 +24,7 @@
 #include "web/codecs.h"
 #include "web/service_api.h"
 #include "workspace/article_rules.h"
+#include "workspace/draft_store.h"
 #include "workspace/rewrite.h"
 #include "workspace/session_checks.h"
 
@@ -34,6 +35,8 @@ namespace {
 constexpr int kWidth = 999;
 constexpr int kHeight = 760;
 constexpr int kColourPeriodMs = 200;
+// The draft is saved this long after the last keystroke: at most about a second behind.
+constexpr int kDraftDelayMs = 700;
 const char* const kContactNumber = "66888";
 
 std::atomic<int> watchdog_period_override{0};
@@ -114,6 +117,7 @@ class WindowRewriteView : public RewriteView {
       window->status_label_->setToolTip({});
       window->pass_running_ = false;
       show_rewrite_busy(window->rewrite_button_, false);
+      window->save_result_draft();
     });
   }
 
@@ -137,9 +141,51 @@ WorkspaceWindow::WorkspaceWindow(QWidget* parent)
   const int period = watchdog_period_override.load();
   watchdog_timer_->start(period > 0 ? period : kWatchdogPeriodMs);
   colour_timer_->start(kColourPeriodMs);
+
+  drafts_ = std::make_unique<DraftStore>(draft_store_path());
+  draft_timer_ = new QTimer(this);
+  draft_timer_->setSingleShot(true);
+  draft_timer_->setInterval(kDraftDelayMs);
+  connect(draft_timer_, &QTimer::timeout, this, &WorkspaceWindow::save_draft_now);
+  // Saved a fixed delay after the first unsaved change, so steady typing is saved too.
+  connect(article_edit_, &QPlainTextEdit::textChanged, this, [this] {
+    if (restoring_draft_) return;
+    draft_dirty_ = true;
+    if (!draft_timer_->isActive()) draft_timer_->start();
+  });
 }
 
-WorkspaceWindow::~WorkspaceWindow() = default;
+WorkspaceWindow::~WorkspaceWindow() { save_draft_now(); }
+
+void WorkspaceWindow::restore_draft() {
+  const std::optional<Draft> draft = drafts_->load(user_name_);
+  restoring_draft_ = true;
+  const bool had_text = !article_edit_->document()->isEmpty() || !before_edit_->document()->isEmpty() ||
+                        !after_edit_->document()->isEmpty();
+  if (draft || had_text) {
+    article_edit_->setPlainText(draft ? for_box(draft->article) : QString());
+    before_edit_->setPlainText(draft ? for_box(draft->before) : QString());
+    after_edit_->setPlainText(draft ? for_box(draft->after) : QString());
+  }
+  restoring_draft_ = false;
+  if (draft && (!draft->before.empty() || !draft->after.empty())) {
+    before_count_label_->setText(shell::from_gbk(result_count_caption(draft->before)));
+    after_count_label_->setText(shell::from_gbk(result_count_caption(draft->after)));
+  }
+}
+
+void WorkspaceWindow::save_draft_now() {
+  draft_timer_->stop();
+  if (!draft_dirty_ || user_name_.empty()) return;
+  draft_dirty_ = false;
+  if (drafts_->save_article(user_name_, box_text(article_edit_))) emit draft_saved();
+}
+
+void WorkspaceWindow::save_result_draft() {
+  if (user_name_.empty()) return;
+  save_draft_now();
+  drafts_->save_result(user_name_, box_text(before_edit_), box_text(after_edit_));
+}
 
 void WorkspaceWindow::set_watchdog_period_for_testing(int ms) { watchdog_period_override.store(ms); }
 
@@ -148,7 +194,10 @@ void WorkspaceWindow::set_user_name(const std::string& gbk) {
   const QString name = shell::from_gbk(gbk);
   user_label_->setText(user_label_->fontMetrics().elidedText(name, Qt::ElideRight, user_label_->width()));
   user_label_->setToolTip(name);
+  if (gbk == user_name_) return;
+  save_draft_now();
   user_name_ = gbk;
+  restore_draft();
 }
 
 void WorkspaceWindow::build_top_bar() {
@@ -184,7 +233,10 @@ void WorkspaceWindow::build_top_bar() {
   close_button_ = new PictureButton(asset("workspace_close.png"), this);
   close_button_->setObjectName(QStringLiteral("图形按钮3"));
   close_button_->setGeometry(944, 0, 58, 38);
-  connect(close_button_, &QAbstractButton::clicked, this, &WorkspaceWindow::close_requested);
+  connect(close_button_, &QAbstractButton::clicked, this, [this] {
+    save_draft_now();
+    emit close_requested();
+  });
 }
 
 void WorkspaceWindow::build_article_row() {
@@ -320,6 +372,7 @@ void WorkspaceWindow::watchdog_tick() {
   }
   // Stopped for good before the message, so a tick falling inside it cannot show it twice.
   watchdog_timer_->stop();
+  save_draft_now();
   shell::info_box(signed_out_message());
   emit session_over();
 }
@@ -350,6 +403,11 @@ void WorkspaceWindow::mouseMoveEvent(QMouseEvent* event) {
 void WorkspaceWindow::mouseReleaseEvent(QMouseEvent* event) {
   dragging_ = false;
   QWidget::mouseReleaseEvent(event);
+}
+
+void WorkspaceWindow::closeEvent(QCloseEvent* event) {
+  save_draft_now();
+  QWidget::closeEvent(event);
 }
 
 void WorkspaceWindow::keyPressEvent(QKeyEvent* event) {

@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QWidget>
+#include <memory>
 #include <string>
 
 class QComboBox;
@@ -23,6 +24,8 @@ class PictureButton;
 
 namespace workspace {
 
+class DraftStore;
+
 class WorkspaceWindow : public QWidget {
   Q_OBJECT
  public:
@@ -30,7 +33,8 @@ class WorkspaceWindow : public QWidget {
   explicit WorkspaceWindow(QWidget* parent = nullptr);
   ~WorkspaceWindow() override;
 
-  // The signed-in account name (GBK), shown in 透明标签_用户名.
+  // The signed-in account name (GBK), shown in 透明标签_用户名. The account's draft (the
+  // article and the last rewrite) comes back into the boxes.
   void set_user_name(const std::string& gbk);
 
   // Period of the watchdog of windows created afterwards; 0 restores the normal minute.
@@ -41,6 +45,8 @@ class WorkspaceWindow : public QWidget {
   void session_over();
   // The close button.
   void close_requested();
+  // The article was saved as the account's draft.
+  void draft_saved();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -48,6 +54,7 @@ class WorkspaceWindow : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -60,6 +67,9 @@ class WorkspaceWindow : public QWidget {
   void centre_on_screen();
 
   void count_article();
+  void restore_draft();
+  void save_draft_now();
+  void save_result_draft();
   void restrict_mode(int index);
   void start_rewrite();
   void recolour_notice();
@@ -90,6 +100,10 @@ class WorkspaceWindow : public QWidget {
   QLabel* expiry_label_ = nullptr;              // 透明标签_到期时间
 
   std::string user_name_;     // GBK, as signed in
+  std::unique_ptr<DraftStore> drafts_;
+  QTimer* draft_timer_ = nullptr;  // the article is saved when it runs out
+  bool draft_dirty_ = false;  // the article changed since it was last saved
+  bool restoring_draft_ = false;
   bool pass_running_ = false;  // a rewrite pass is under way: the button starts nothing
   QPixmap background_;
   bool dragging_ = false;
