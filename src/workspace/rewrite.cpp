@@ -2,6 +2,7 @@
 
 #include "shell/session_state.h"
 #include "web/codecs.h"
+#include "web/json_text.h"
 #include "web/reply_readers.h"
 #include "web/service_call.h"
 
@@ -44,7 +45,7 @@ RewriteReply read_rewrite_reply(const std::string& body, bool is_vip) {
   reply.accepted = web::json_field(body, "code") == "0";
   if (reply.accepted) {
     const char* start_marker = is_vip ? "\"text\":\"" : "\"html\":\"";
-    reply.text = web::decode_u_escapes(web::text_between(body, start_marker, "\"}"));
+    reply.text = web::decode_u_escapes(web::json_string_between(body, start_marker, "\"}"));
   }
   return reply;
 }

@@ -13,6 +13,7 @@
 #include "support/http_fetch.h"
 #include "support/reference_service.h"
 #include "web/codecs.h"
+#include "web/json_text.h"
 #include "web/reply_readers.h"
 #include "web/service_api.h"
 #include "workspace/rewrite.h"
@@ -97,7 +98,7 @@ class RewritePass : public ::testing::Test {
     request.body = workspace::rewrite_body(article, mode);
     request.cookie = shell::session().cookies.snapshot();
     const std::string body = testsupport::fetch(request).body;
-    return web::decode_u_escapes(web::text_between(body, "\"text\":\"", "\"}"));
+    return web::decode_u_escapes(web::json_string_between(body, "\"text\":\"", "\"}"));
   }
 
   static testsupport::ReferenceService* svc_;
@@ -124,6 +125,17 @@ TEST_F(RewritePass, VipPassShowsSourceAndServiceRewriteWithCounts) {
   EXPECT_EQ(view.status_, workspace::status_succeeded());
   EXPECT_TRUE(view.messages_.empty());
   EXPECT_TRUE(view.urls_.empty());
+}
+
+TEST_F(RewritePass, AQuotedBraceInTheTextComesBackWhole) {
+  workspace_test::sign_in_session(*svc_, testsupport::kVipUser, testsupport::kVipPassword);
+  const std::string article = gbk("配置写成 {\"mode\":\"v3\"} 之后，他说：\"}\" 就是结尾。");
+  RecordingView view(article, 2);
+  view.run();
+  EXPECT_EQ(view.status_, workspace::status_succeeded());
+  EXPECT_EQ(view.after_, service_rewrite(article, 2));
+  EXPECT_NE(view.after_.find("{\"mode\":\"v3\"}"), std::string::npos) << web::gbk_to_utf8(view.after_);
+  EXPECT_NE(view.after_.find(gbk("就是结尾")), std::string::npos) << web::gbk_to_utf8(view.after_);
 }
 
 TEST_F(RewritePass, RegisteredMemberWithoutPointsIsRefusedAndSentToTheHomePage) {

@@ -40,6 +40,12 @@ TEST(RewriteReply, TakesTheResultFieldOfItsEndpointOnlyWhenCodeIsZero) {
       {R"({"code":"0","text":"\u4f60\u597d","cost":1})", true, true, ""},  // not the last member
       {R"({"code":"1","msg":"\u79ef\u5206\u4e0d\u8db3","text":"x"})", true, false, ""},
       {R"({"msg":"no code","text":"x"})", true, false, ""},
+      // The value ends at the first "} whose quote is not escaped.
+      {R"({"code":"0","text":"say \"}\" twice"})", true, true, "say \"}\" twice"},
+      {R"({"code":"0","text":"{\"a\":\"b\"}"})", true, true, "{\"a\":\"b\"}"},
+      {R"({"code":"0","text":"ends in a backslash \\"})", true, true, "ends in a backslash \\"},
+      {R"({"code":"0","text":"odd \\\"} still inside"})", true, true, "odd \\\"} still inside"},
+      {R"({"code":"0","html":"\u5f15\u7528\"}\u7ed3\u675f"})", false, true, gbk("引用\"}结束")},
       {"", false, false, ""},
   };
   for (const Case& c : cases) {
