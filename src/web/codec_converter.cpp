@@ -1,6 +1,7 @@
 #include "web/codec_converter.h"
 
 #include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
 
 #include <string>
 #include <unordered_map>
@@ -18,6 +19,16 @@ std::string converter_name(int code_page) {
     case 28591: return "ISO-8859-1";
     default: return "windows-" + std::to_string(code_page);
   }
+}
+
+// ICU's own substitution skips the default-ignorable characters (U+200B, U+2061, U+FEFF,
+// U+00AD, ...) without a trace; the platform's conversion writes "?" for them as for every
+// other character the code page cannot hold. This callback does the same.
+void substitute_every_unmappable(const void*, UConverterFromUnicodeArgs* args, const UChar*, int32_t, UChar32,
+                                 UConverterCallbackReason reason, UErrorCode* err) {
+  if (reason != UCNV_UNASSIGNED && reason != UCNV_ILLEGAL && reason != UCNV_IRREGULAR) return;
+  *err = U_ZERO_ERROR;
+  ucnv_cbFromUWriteSub(args, 0, err);
 }
 
 class ThreadConverters {
@@ -47,6 +58,7 @@ class ThreadConverters {
     UConverter* conv = ucnv_open(converter_name(code_page).c_str(), &err);
     if (U_FAILURE(err)) return nullptr;
     ucnv_setSubstChars(conv, "?", 1, &err);  // every unmappable character becomes "?"
+    ucnv_setFromUCallBack(conv, substitute_every_unmappable, nullptr, nullptr, nullptr, &err);
     return conv;
   }
 
