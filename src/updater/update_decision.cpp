@@ -2,6 +2,7 @@
 
 #include "updater/current_version.h"
 #include "updater/manifest.h"
+#include "updater/version_order.h"
 #include "web/codecs.h"
 
 namespace updater {
@@ -9,10 +10,12 @@ namespace updater {
 UpdateCheckDecision decide_update(const UpdateManifest& manifest, bool online) {
   if (!online) return UpdateCheckDecision::Offline;
   const std::string& version = manifest.version;
-  // An empty version means the manifest could not be fetched or read; offering an update
-  // to "nothing" would only lead to a download that cannot start.
-  if (version.empty()) return UpdateCheckDecision::ManifestUnavailable;
-  if (version == current_version) return UpdateCheckDecision::ShowSignIn;
+  // No version, or one that is not dotted numbers, means the manifest could not be read;
+  // offering an update to it would only lead to a download that cannot start.
+  if (!is_well_formed_version(version)) return UpdateCheckDecision::ManifestUnavailable;
+  // Only a newer version is offered: an older release, however well signed, would take the
+  // user back to whatever it had wrong.
+  if (compare_versions(version, current_version) <= 0) return UpdateCheckDecision::ShowSignIn;
   return UpdateCheckDecision::AskToUpdate;
 }
 

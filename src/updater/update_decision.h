@@ -9,10 +9,10 @@
 namespace updater {
 
 enum class UpdateCheckDecision {
-  ShowSignIn,           // the published version is ours
-  AskToUpdate,          // another version is published: ask the user
+  ShowSignIn,           // the published version is ours or older: no update
+  AskToUpdate,          // a newer version is published: ask the user
   Offline,              // the connectivity probe failed
-  ManifestUnavailable,  // online, but no manifest (or no version in it) could be read
+  ManifestUnavailable,  // online, but no manifest, or no well-formed version in it
 };
 
 UpdateCheckDecision decide_update(const UpdateManifest& manifest, bool online);

@@ -237,6 +237,16 @@ class UpdateFlowTest : public QObject {
     QVERIFY(!run.has_prefix(QStringLiteral("WINDOW|")));
   }
 
+  void anOlderVersionIsNotOfferedAndTheProgramGoesOn() {
+    std::string older = release_manifest_;
+    const std::string field = updater::version_marker() + "2.4" + updater::field_end_marker();
+    older.replace(older.find(field), field.size(), updater::version_marker() + "2.2" + updater::field_end_marker());
+    service_->set_manifest(older, true);
+    const ChildRun run = run_child({"check", service_->update_origin(), probe_, "yes"});
+    QVERIFY2(run.has(QStringLiteral("OUTCOME|ShowSignIn")), qPrintable(run.lines.join('\n')));
+    QVERIFY(!run.has_prefix(QStringLiteral("BOX|")));
+  }
+
   void anotherVersionAskedYesOpensTheUpdateWindow() {
     const ChildRun run = run_child({"check", service_->update_origin(), probe_, "yes"});
     QVERIFY2(run.has(QStringLiteral("BOX|信息：|软件版本已更新至：2.4，是否更新？|YesNo|None")), qPrintable(run.lines.join('\n')));

@@ -11,6 +11,7 @@
 #include "updater/swap_script.h"
 #include "updater/update_decision.h"
 #include "updater/update_ending.h"
+#include "updater/version_order.h"
 #include "updater/update_signature.h"
 #include "web/codecs.h"
 
@@ -47,16 +48,24 @@ TEST(ManifestReading, MissingFieldsAndUtf8ManifestsReadAsEmpty) {
   EXPECT_EQ(updater::read_manifest(gbk("版本号：【2.4】】")).version, "2.4");
 }
 
-TEST(UpdateDecision, ComparesTheVersionAsExactText) {
+TEST(UpdateDecision, OffersOnlyANewerWellFormedVersion) {
   struct Case {
     std::string version_field;
     UpdateCheckDecision expected;
   };
   const Case cases[] = {
       {gbk("版本号：【2.3】"), UpdateCheckDecision::ShowSignIn},
+      {gbk("版本号：【2.3.0】"), UpdateCheckDecision::ShowSignIn},
       {gbk("版本号：【2.30】"), UpdateCheckDecision::AskToUpdate},
-      {gbk("版本号：【2.3 】"), UpdateCheckDecision::AskToUpdate},
-      {gbk("版本号：【2.2】"), UpdateCheckDecision::AskToUpdate},
+      {gbk("版本号：【2.4】"), UpdateCheckDecision::AskToUpdate},
+      {gbk("版本号：【10.0】"), UpdateCheckDecision::AskToUpdate},
+      {gbk("版本号：【2.3.1】"), UpdateCheckDecision::AskToUpdate},
+      {gbk("版本号：【2.2】"), UpdateCheckDecision::ShowSignIn},    // older: no downgrade
+      {gbk("版本号：【1.99】"), UpdateCheckDecision::ShowSignIn},
+      {gbk("版本号：【2.3 】"), UpdateCheckDecision::ManifestUnavailable},
+      {gbk("版本号：【v2.4】"), UpdateCheckDecision::ManifestUnavailable},
+      {gbk("版本号：【2..4】"), UpdateCheckDecision::ManifestUnavailable},
+      {gbk("版本号：【") + std::string(33, '9') + gbk("】"), UpdateCheckDecision::ManifestUnavailable},
       {gbk("版本号：【】"), UpdateCheckDecision::ManifestUnavailable},
       {gbk("更新内容：【无版本】"), UpdateCheckDecision::ManifestUnavailable},
       {"", UpdateCheckDecision::ManifestUnavailable},
@@ -67,6 +76,27 @@ TEST(UpdateDecision, ComparesTheVersionAsExactText) {
   }
   EXPECT_STREQ(updater::current_version, "2.3");
   EXPECT_EQ(utf8(updater::update_question("2.4")), "软件版本已更新至：2.4，是否更新？");
+}
+
+TEST(VersionOrder, ComparesDottedNumbersPartByPart) {
+  const struct {
+    const char* a;
+    const char* b;
+    int order;
+  } cases[] = {
+      {"2.3", "2.3", 0},       {"2.3", "2.3.0", 0},  {"02.3", "2.3", 0},     {"2.10", "2.9", 1},
+      {"2.3", "2.4", -1},      {"3", "2.99", 1},     {"2.3.1", "2.3", 1},    {"1.0", "1", 0},
+      {"99999999999999999999.1", "99999999999999999999.0", 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(updater::compare_versions(c.a, c.b), c.order) << c.a << " " << c.b;
+    EXPECT_EQ(updater::compare_versions(c.b, c.a), -c.order) << c.b << " " << c.a;
+  }
+  for (const char* bad : {"", ".", "2.", ".2", "2..3", "2.3a", " 2.3", "2,3"}) {
+    EXPECT_FALSE(updater::is_well_formed_version(bad)) << bad;
+  }
+  EXPECT_TRUE(updater::is_well_formed_version(std::string(32, '1')));
+  EXPECT_FALSE(updater::is_well_formed_version(std::string(33, '1')));
 }
 
 TEST(ProgressView, ShowsTheCaptionsOfTheDownloadExamples) {
