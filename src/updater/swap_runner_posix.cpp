@@ -1,5 +1,6 @@
 // Writes "update1.sh" and starts it in a session of its own, so that ending this process
 // (which the script does) does not end the script.
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -62,12 +63,21 @@ bool start_detached(const std::string& folder, const std::string& script_path) {
 
 long this_process_id() { return static_cast<long>(getpid()); }
 
+bool prepare_download_for_swap(const std::string& folder, const std::string& program_name) {
+  const std::string download = folder + "/" + kDownloadFileName;
+  const int fd = open(download.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;  // nothing to swap in: the script keeps the old program
+  const bool ready = fchmod(fd, program_mode(folder + "/" + program_name)) == 0 && fsync(fd) == 0;
+  close(fd);
+  return ready;
+}
+
 SwapLaunch write_swap_script(const std::string& folder, const std::string& program_name,
                              long process_id) {
   SwapLaunch launch;
   launch.script_path = folder + "/" + kShellScriptName;
-  const unsigned mode = program_mode(folder + "/" + program_name);
-  if (!write_whole_file(launch.script_path, shell_swap_script(folder, program_name, process_id, mode))) {
+  if (!prepare_download_for_swap(folder, program_name)) return launch;
+  if (!write_whole_file(launch.script_path, shell_swap_script(folder, program_name, process_id))) {
     return launch;
   }
   launch.started = start_detached(folder, launch.script_path);

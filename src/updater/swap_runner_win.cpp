@@ -10,10 +10,22 @@ namespace updater {
 
 long this_process_id() { return static_cast<long>(GetCurrentProcessId()); }
 
+// Windows files carry no permission bits to copy; the download's bytes go to disk first.
+bool prepare_download_for_swap(const std::string& folder, const std::string&) {
+  const std::string download = folder + "\\" + kDownloadFileName;
+  HANDLE file = CreateFileA(download.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  const bool flushed = FlushFileBuffers(file) != 0;
+  CloseHandle(file);
+  return flushed;
+}
+
 SwapLaunch write_swap_script(const std::string& folder, const std::string& program_name,
                              long process_id) {
   SwapLaunch launch;
   launch.script_path = folder + "\\" + kBatchScriptName;
+  if (!prepare_download_for_swap(folder, program_name)) return launch;
   {
     std::ofstream out(launch.script_path, std::ios::binary | std::ios::trunc);
     out << batch_swap_script(program_name, process_id);

@@ -1,6 +1,5 @@
 #include "updater/swap_script.h"
 
-#include <cstdio>
 #include <vector>
 
 namespace updater {
@@ -16,12 +15,6 @@ std::string join(const std::vector<std::string>& lines, const std::string& separ
 }
 
 std::string batch_quote(const std::string& name) { return "\"" + name + "\""; }
-
-std::string octal(unsigned mode) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%o", mode & 07777u);
-  return buffer;
-}
 
 }  // namespace
 
@@ -52,10 +45,10 @@ std::string batch_swap_script(const std::string& program_name, long process_id) 
           "set /a n+=1",
           "if %n% lss 10 (ping -n 2 127.0.0.1 >nul & goto wait)",
           ":gone",
-          "if exist " + backup + " del " + backup,
-          "ren " + program + " " + batch_quote(program_name + ".bak"),
-          "ren " + batch_quote(kDownloadFileName) + " " + program,
-          "if not exist " + program + " ren " + backup + " " + program,
+          // The old program stays in place while a copy is kept; one move replaces it.
+          "copy /y " + program + " " + backup + " >nul",
+          "if exist " + batch_quote(kDownloadFileName) + " move /y " + batch_quote(kDownloadFileName) + " " + program +
+              " >nul",
           "if exist " + program + " start \"\" " + program,
           "if exist " + program + " if exist " + backup + " del " + backup,
           "del \"%~f0\"",
@@ -64,8 +57,7 @@ std::string batch_swap_script(const std::string& program_name, long process_id) 
       "\r\n");
 }
 
-std::string shell_swap_script(const std::string& folder, const std::string& program_name,
-                              long process_id, unsigned mode) {
+std::string shell_swap_script(const std::string& folder, const std::string& program_name, long process_id) {
   const std::string program = shell_quote("./" + program_name);
   const std::string backup = shell_quote("./" + program_name + ".bak");
   const std::string download = shell_quote(std::string("./") + kDownloadFileName);
@@ -73,23 +65,23 @@ std::string shell_swap_script(const std::string& folder, const std::string& prog
   return join(
       {
           "#!/bin/sh",
-          "# Puts the downloaded program file in place of the running one and starts it.",
+          "# Puts the downloaded program file in place of the running one and starts it. The",
+          "# download already has the old file's mode and is on disk; one rename replaces the",
+          "# program, so at every instant the program file is the old one or the new one, whole.",
           "cd " + shell_quote(folder) + " || exit 1",
+          std::string(kSwapStepMarker) + "end the program",
           "kill -KILL " + pid + " 2>/dev/null",
           // Bounded: a process that has ended but is not yet reaped still answers kill -0.
           "n=0; while kill -0 " + pid + " 2>/dev/null && [ $n -lt 50 ]; do sleep 0.1; n=$((n+1)); done",
+          std::string(kSwapStepMarker) + "keep the old program beside it",
           "rm -f " + backup,
-          "if [ -e " + program + " ] && ! mv -f " + program + " " + backup + "; then rm -f \"$0\"; exit 1; fi",
-          "if mv -f " + download + " " + program + "; then",
-          "  chmod " + octal(mode) + " " + program,
-          "else",
-          "  mv -f " + backup + " " + program,
-          "fi",
-          // The old file goes only once the new one stands in its place.
-          "if [ -e " + program + " ]; then",
-          "  nohup " + program + " </dev/null >/dev/null 2>&1 &",
-          "  rm -f " + backup,
-          "fi",
+          "ln " + program + " " + backup + " 2>/dev/null || cp -p " + program + " " + backup + " 2>/dev/null",
+          std::string(kSwapStepMarker) + "put the new program in its place",
+          "if [ -e " + download + " ] && mv -f " + download + " " + program + "; then sync; fi",
+          std::string(kSwapStepMarker) + "start the program",
+          "if [ -e " + program + " ]; then nohup " + program + " </dev/null >/dev/null 2>&1 & fi",
+          std::string(kSwapStepMarker) + "clean up",
+          "rm -f " + backup,
           "rm -f \"$0\"",
           "exit 0",
       },

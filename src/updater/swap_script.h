@@ -1,7 +1,8 @@
-// The small script that puts the downloaded program file in place of the running one.
-// It ends this process by its id, renames the old file aside (never deleting it first),
-// renames the download into its place, puts the old file back if that fails, starts the
-// program and removes the set-aside file and itself. Every name is quoted.
+// The small script that puts the downloaded program file in place of the running one. It
+// ends this process by its id, keeps a copy of the old file, replaces the program file by
+// one rename of the download (which already has the old mode and is on disk), starts the
+// program and removes the copy and itself. The program file is never missing or half
+// written, wherever the script is cut. Every name is quoted.
 #pragma once
 
 #include <string>
@@ -15,10 +16,15 @@ inline constexpr const char* kShellScriptName = "update1.sh";
 // The Windows batch text, lines joined by CR LF, no CR LF after the last.
 std::string batch_swap_script(const std::string& program_name, long process_id);
 
-// The POSIX shell text for the program file `program_name` in `folder`; the new file gets
-// the permission bits `mode` (the old file's).
-std::string shell_swap_script(const std::string& folder, const std::string& program_name,
-                              long process_id, unsigned mode);
+// Each step of the POSIX script starts with a comment line beginning with this text.
+inline constexpr const char* kSwapStepMarker = "# step: ";
+
+// The POSIX shell text for the program file `program_name` in `folder`.
+std::string shell_swap_script(const std::string& folder, const std::string& program_name, long process_id);
+
+// Readies the download in `folder` for the swap: the old program's permission bits, and its
+// bytes and metadata flushed to disk. False when there is a download that cannot be readied.
+bool prepare_download_for_swap(const std::string& folder, const std::string& program_name);
 
 // Quotes a word for the POSIX shell: '...' with each ' written as '\''.
 std::string shell_quote(const std::string& word);

@@ -202,7 +202,7 @@ TEST(UpdateSignature, DigestAndBase64MatchKnownValues) {
   }
 }
 
-TEST(SwapScriptText, BatchScriptEndsOnlyThisProcessAndSwapsByRenaming) {
+TEST(SwapScriptText, BatchScriptEndsOnlyThisProcessAndReplacesTheProgramByOneMove) {
   const std::string script = updater::batch_swap_script("app.exe", 4242);
   EXPECT_EQ(script,
             "@echo off\r\n"
@@ -213,10 +213,8 @@ TEST(SwapScriptText, BatchScriptEndsOnlyThisProcessAndSwapsByRenaming) {
             "set /a n+=1\r\n"
             "if %n% lss 10 (ping -n 2 127.0.0.1 >nul & goto wait)\r\n"
             ":gone\r\n"
-            "if exist \"app.exe.bak\" del \"app.exe.bak\"\r\n"
-            "ren \"app.exe\" \"app.exe.bak\"\r\n"
-            "ren \"update.exe.tmp\" \"app.exe\"\r\n"
-            "if not exist \"app.exe\" ren \"app.exe.bak\" \"app.exe\"\r\n"
+            "copy /y \"app.exe\" \"app.exe.bak\" >nul\r\n"
+            "if exist \"update.exe.tmp\" move /y \"update.exe.tmp\" \"app.exe\" >nul\r\n"
             "if exist \"app.exe\" start \"\" \"app.exe\"\r\n"
             "if exist \"app.exe\" if exist \"app.exe.bak\" del \"app.exe.bak\"\r\n"
             "del \"%~f0\"\r\n"
@@ -225,19 +223,21 @@ TEST(SwapScriptText, BatchScriptEndsOnlyThisProcessAndSwapsByRenaming) {
 
 TEST(SwapScriptText, BatchScriptQuotesANameWithASpace) {
   const std::string script = updater::batch_swap_script("my app.exe", 7);
-  EXPECT_NE(script.find("ren \"my app.exe\" \"my app.exe.bak\"\r\n"), std::string::npos);
-  EXPECT_NE(script.find("ren \"update.exe.tmp\" \"my app.exe\"\r\n"), std::string::npos);
+  EXPECT_NE(script.find("copy /y \"my app.exe\" \"my app.exe.bak\" >nul\r\n"), std::string::npos);
+  EXPECT_NE(script.find("move /y \"update.exe.tmp\" \"my app.exe\" >nul\r\n"), std::string::npos);
   EXPECT_NE(script.find("start \"\" \"my app.exe\"\r\n"), std::string::npos);
   EXPECT_EQ(script.find("/im"), std::string::npos);  // never by image name
 }
 
-TEST(SwapScriptText, ShellScriptQuotesNamesAndKeepsTheOldMode) {
-  const std::string script = updater::shell_swap_script("/tmp/a b", "it's app", 99, 0750);
+TEST(SwapScriptText, ShellScriptQuotesNamesAndReplacesTheProgramByOneRename) {
+  const std::string script = updater::shell_swap_script("/tmp/a b", "it's app", 99);
   EXPECT_EQ(script.rfind("#!/bin/sh\n", 0), 0u);
   EXPECT_NE(script.find("cd '/tmp/a b' || exit 1\n"), std::string::npos);
   EXPECT_NE(script.find("kill -KILL 99 "), std::string::npos);
-  EXPECT_NE(script.find("mv -f './it'\\''s app' './it'\\''s app.bak'"), std::string::npos);
-  EXPECT_NE(script.find("chmod 750 './it'\\''s app'\n"), std::string::npos);
+  EXPECT_NE(script.find("ln './it'\\''s app' './it'\\''s app.bak'"), std::string::npos);
+  EXPECT_NE(script.find("mv -f './update.exe.tmp' './it'\\''s app'"), std::string::npos);
+  // The program file itself is never renamed away.
+  EXPECT_EQ(script.find("mv -f './it'\\''s app' "), std::string::npos);
   EXPECT_EQ(updater::shell_quote("a'b"), "'a'\\''b'");
 }
 
