@@ -20,7 +20,4 @@ VerifiedUpdate download_verified_update(const std::string& manifest_text, const 
                                         const ProgressCallback& progress,
                                         const DownloadLimits& limits = {});
 
-// The address of the new program file, accepted only with an http or https scheme.
-bool is_allowed_download_url(const std::string& url);
-
 }  // namespace updater
