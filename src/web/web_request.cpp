@@ -74,19 +74,19 @@ std::string web_request(const std::string& url, const WebRequestOptions& options
 std::string header_name(const std::string& line) {
   const long colon = text::find(line, ":");
   if (colon == -1) return {};
-  return text::trim(std::string_view(line).substr(0, colon - 1));
+  return text::trim(std::string_view(line).substr(0, static_cast<size_t>(colon - 1)));
 }
 
 std::string header_value(const std::string& line) {
   const long colon = text::find(line, ":");
   if (colon == -1) return {};
-  return text::trim(std::string_view(line).substr(colon));
+  return text::trim(std::string_view(line).substr(static_cast<size_t>(colon)));
 }
 
 std::string text_before(const std::string& text, const std::string& marker, long start, bool ignore_case) {
   const long at = text::find(text, marker, start <= 0 ? 1 : start, ignore_case);
   if (at == -1) return {};
-  return text.substr(0, at - 1);
+  return text.substr(0, static_cast<size_t>(at - 1));
 }
 
 }  // namespace web
