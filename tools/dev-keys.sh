@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # Makes the local test CA, the loopback server certificate and the update signing key pair
-# under the given folder (default .local/keys), unless they are already there.
+# under the given folder, unless they are already there, and prints the folder.
 #   ca.pem ca.key            test CA (trusted by test and demo builds only)
 #   server.pem server.key    certificate for 127.0.0.1 and localhost
 #   update-signing.pem       Ed25519 private key that signs update files
 #   update-public.b64        its public key: Base64 of the 32 raw bytes
+# The default folder, ${XDG_CACHE_HOME:-$HOME/.cache}/rewrite-client/keys, lies outside the
+# checkout (configuring never writes into the source tree) and serves every checkout.
 set -euo pipefail
-dir=${1:-"$(cd "$(dirname "$0")/.." && pwd)/.local/keys"}
+dir=${1:-"${XDG_CACHE_HOME:-$HOME/.cache}/rewrite-client/keys"}
 mkdir -p "$dir"
 cd "$dir"
+# Several checkouts share the folder: one maker at a time, the others wait and reuse its keys.
+exec 9>"$dir/.lock"
+flock 9
 
 if [ ! -s ca.pem ] || [ ! -s server.pem ]; then
   openssl req -x509 -newkey rsa:2048 -nodes -days 3650 -sha256 \

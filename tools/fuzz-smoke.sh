@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Builds every libFuzzer target in a clang tree (build-fuzz, core only) and runs each for a
 # short while. Exits non-zero when a target finds a crash, a leak or a broken property.
-#   tools/fuzz-smoke.sh [seconds per target, default 10]
+#   tools/fuzz-smoke.sh [seconds per target, default 10] [extra cmake args...]
 # Findings are written to build-fuzz/fuzz-findings/; each target's corpus is kept in
 # build-fuzz/fuzz-corpus/<target>/ so that later runs start from what earlier ones found.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-seconds=${1:-10}
+seconds=${1:-10}; [ $# -gt 0 ] && shift
 build="$root/build-fuzz"
 
 generator=()
@@ -14,7 +14,7 @@ command -v ninja >/dev/null && generator=(-G Ninja)
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DREWRITE_BUILD_GUI=OFF -DREWRITE_BUILD_FUZZ=ON -DREWRITE_BUILD_TESTS=ON \
   -DREWRITE_BUILD_BENCH=OFF -DREWRITE_BUILD_TOOLS=OFF \
-  -DREWRITE_SANITIZE="address,undefined,fuzzer-no-link" >/dev/null
+  -DREWRITE_SANITIZE="address,undefined,fuzzer-no-link" "$@" >/dev/null
 cmake --build "$build" --target fuzz_all -j"${FUZZ_JOBS:-2}"
 
 mkdir -p "$build/fuzz-findings"

@@ -8,6 +8,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 jobs=${JOBS:-$(nproc)}
+# Every build made here treats a compiler warning as an error.
+strict=(-DREWRITE_WARNINGS_AS_ERRORS=ON)
 
 step() { printf '\n=== %s ===\n' "$*"; }
 
@@ -15,27 +17,27 @@ step "setup"
 ./tools/setup.sh
 
 step "full build"
-./tools/configure.sh build test >/dev/null
+./tools/configure.sh build test "${strict[@]}" >/dev/null
 cmake --build build -j"$jobs"
 
 step "all tests"
 ./tools/with-keyring.sh ctest --test-dir build --output-on-failure -j"$jobs" --timeout 600
 
 step "core without Qt, AddressSanitizer + UndefinedBehaviorSanitizer"
-./tools/configure.sh build-asan test -DREWRITE_BUILD_GUI=OFF -DREWRITE_BUILD_BENCH=OFF \
+./tools/configure.sh build-asan test "${strict[@]}" -DREWRITE_BUILD_GUI=OFF -DREWRITE_BUILD_BENCH=OFF \
   -DREWRITE_SANITIZE=address,undefined >/dev/null
 cmake --build build-asan -j"$jobs"
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs" -L core --timeout 600
 
 step "concurrency tests, ThreadSanitizer"
-./tools/configure.sh build-tsan test -DREWRITE_BUILD_GUI=OFF -DREWRITE_BUILD_BENCH=OFF \
+./tools/configure.sh build-tsan test "${strict[@]}" -DREWRITE_BUILD_GUI=OFF -DREWRITE_BUILD_BENCH=OFF \
   -DREWRITE_SANITIZE=thread >/dev/null
 cmake --build build-tsan -j"$jobs"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L concurrency --timeout 600
 
 step "fuzz smoke"
-./tools/fuzz-smoke.sh "${FUZZ_SECONDS:-10}"
+./tools/fuzz-smoke.sh "${FUZZ_SECONDS:-10}" "${strict[@]}"
 
 step "done"

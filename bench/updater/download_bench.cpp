@@ -126,6 +126,6 @@ int main(int argc, char** argv) {
   std::printf("SHA-256 alone:    %.1f MB/s (%.2f s of the download's work)\n", bytes / 1048576.0 / hash_seconds,
               hash_seconds);
   std::printf("ratio ours/curl:  %.2f (goal >= 0.90)\n", ours_mb_s / curl_mb_s);
-  std::printf("peak resident growth during download: %.1f MB (goal < 10 MB)\n", peak_growth_kb / 1024.0);
+  std::printf("peak resident growth during download: %.1f MB (goal < 10 MB)\n", static_cast<double>(peak_growth_kb) / 1024.0);
   return 0;
 }

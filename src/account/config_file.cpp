@@ -4,25 +4,25 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <mutex>
+#include <string_view>
 
 #include "account/profile_file.h"
+#include "shell/hex.h"
+#include "shell/overridable_setting.h"
 #include "shell/program_end.h"
 #include "web/reply_readers.h"
 
 namespace account::config {
 namespace {
 
-std::mutex path_mutex;
-std::string path_override;
+// Empty: the real places.
+shell::OverridableSetting<std::string>& path_override() {
+  static shell::OverridableSetting<std::string> setting{std::string()};
+  return setting;
+}
 
 // Marks an escaped value: "%" followed by the scrambled bytes with the unsafe ones as %XX.
 constexpr char kEscapeMarker = '%';
-
-std::string overridden_path() {
-  std::lock_guard lock(path_mutex);
-  return path_override;
-}
 
 std::string user_config_folder() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
@@ -59,17 +59,10 @@ bool survives_plain(const std::string& s) {
   return s.front() != kEscapeMarker;
 }
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 }  // namespace
 
 std::string read_path() {
-  std::string forced = overridden_path();
+  std::string forced = path_override().get();
   if (!forced.empty()) return forced;
   std::string local = beside_program();
   if (file_exists(local)) return local;
@@ -77,7 +70,7 @@ std::string read_path() {
 }
 
 std::string write_path() {
-  std::string forced = overridden_path();
+  std::string forced = path_override().get();
   if (!forced.empty()) return forced;
   if (::access(shell::program_folder().c_str(), W_OK) == 0) return beside_program();
   std::string folder = user_config_folder();
@@ -87,10 +80,7 @@ std::string write_path() {
   return in_user_folder();
 }
 
-void override_path_for_testing(std::string path) {
-  std::lock_guard lock(path_mutex);
-  path_override = std::move(path);
-}
+void override_path_for_testing(std::string path) { path_override().override_for_testing(std::move(path)); }
 
 std::string encode_value(const std::string& value) {
   // The adding direction of the scrambler, byte by byte: web::shift_bytes would stop at a
@@ -98,14 +88,12 @@ std::string encode_value(const std::string& value) {
   std::string scrambled = value;
   for (char& c : scrambled) c = static_cast<char>(static_cast<unsigned char>(c) + kScrambleShift);
   if (survives_plain(scrambled)) return scrambled;
-  static const char* digits = "0123456789ABCDEF";
   std::string escaped(1, kEscapeMarker);
   for (char c : scrambled) {
     auto byte = static_cast<unsigned char>(c);
     if (unsafe_in_file(byte)) {
       escaped += '%';
-      escaped += digits[byte >> 4];
-      escaped += digits[byte & 0x0F];
+      text::append_hex_byte(escaped, byte, text::HexCase::Upper);
     } else {
       escaped += c;
     }
@@ -116,13 +104,14 @@ std::string encode_value(const std::string& value) {
 std::string decode_value(const std::string& stored) {
   std::string scrambled;
   if (!stored.empty() && stored.front() == kEscapeMarker) {
-    for (std::size_t i = 1; i < stored.size(); ++i) {
-      if (stored[i] == '%' && i + 2 < stored.size() && hex_digit(stored[i + 1]) >= 0 &&
-          hex_digit(stored[i + 2]) >= 0) {
-        scrambled += static_cast<char>(hex_digit(stored[i + 1]) * 16 + hex_digit(stored[i + 2]));
+    const std::string_view body = stored;
+    for (std::size_t i = 1; i < body.size(); ++i) {
+      const long byte = body[i] == '%' && i + 2 < body.size() ? text::hex_value_at(body, i + 1, 2) : -1;
+      if (byte >= 0) {
+        scrambled += static_cast<char>(byte);
         i += 2;
       } else {
-        scrambled += stored[i];
+        scrambled += body[i];
       }
     }
   } else {

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "shell/hex.h"
+
 namespace account {
 
 std::string md5_hex(std::string_view bytes) {
@@ -15,13 +17,7 @@ std::string md5_hex(std::string_view bytes) {
       EVP_DigestFinal_ex(ctx.get(), digest, &length) != 1) {
     return {};
   }
-  static const char* hex = "0123456789abcdef";
-  std::string out;
-  for (unsigned int i = 0; i < length; ++i) {
-    out += hex[digest[i] >> 4];
-    out += hex[digest[i] & 0x0F];
-  }
-  return out;
+  return text::hex_encode(std::string_view(reinterpret_cast<const char*>(digest), length));
 }
 
 }  // namespace account

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/cut_at_zero.h"
+
 namespace account::profile {
 namespace {
 
@@ -51,20 +53,15 @@ std::vector<Line> split_lines(const std::string& bytes) {
   std::vector<Line> lines;
   std::size_t start = 0;
   while (start < bytes.size()) {
-    std::size_t end = bytes.find('\n', start);
+    const std::size_t end = bytes.find('\n', start);
+    const std::size_t stop = end == std::string::npos ? bytes.size() : end;
     Line line;
-    if (end == std::string::npos) {
-      line.text = bytes.substr(start);
-      start = bytes.size();
-    } else {
-      line.text = bytes.substr(start, end - start);
-      line.line_break = "\n";
-      start = end + 1;
-    }
-    if (!line.text.empty() && line.text.back() == '\r') {
-      line.text.pop_back();
-      line.line_break.insert(0, 1, '\r');
-    }
+    line.text = bytes.substr(start, stop - start);
+    const bool carriage_return = !line.text.empty() && line.text.back() == '\r';
+    if (carriage_return) line.text.pop_back();
+    // Built whole rather than grown: GCC 12 misreads a grown short string as overlapping.
+    line.line_break = std::string(carriage_return ? "\r" : "") + (end == std::string::npos ? "" : "\n");
+    start = stop + 1;
     lines.push_back(std::move(line));
   }
   return lines;
@@ -91,8 +88,7 @@ std::string value_of(std::string_view line) {
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
     value = value.substr(1, value.size() - 2);
   }
-  // Bytes become text up to their first zero byte.
-  value = value.substr(0, value.find('\0'));
+  value = text::up_to_first_zero(value);
   if (value.size() > kReadBufferSize - 1) value = value.substr(0, kReadBufferSize - 1);
   return std::string(value);
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "shell/gbk_chars.h"
+
 namespace regex {
 namespace {
 
@@ -34,14 +36,14 @@ std::string second_bytes_literal(std::string_view pattern, bool ignore_case) {
   for (size_t i = 0; i < n; ++i) {
     auto b = static_cast<unsigned char>(pattern[i]);
     if (b == '\\' && i + 1 < n) {
-      if (static_cast<unsigned char>(pattern[i + 1]) < 0x80) {
+      if (!text::starts_double_byte(static_cast<unsigned char>(pattern[i + 1]))) {
         out.append(pattern.substr(i, 2));
         ++i;
         continue;
       }
       b = static_cast<unsigned char>(pattern[++i]);
     }
-    if (b >= 0x80 && i + 1 < n) {
+    if (text::char_width(pattern, i) == 2) {
       const auto trail = static_cast<unsigned char>(pattern[++i]);
       out.push_back(static_cast<char>(b));
       if (trail >= 0x80 || is_ascii_digit(trail)) {

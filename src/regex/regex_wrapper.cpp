@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "regex/compiled_pattern.h"
+#include "shell/gbk_chars.h"
 #include "shell/text.h"
 
 namespace regex {
@@ -54,10 +55,6 @@ SearchScratch& scratch() {
   return s;
 }
 
-size_t char_width(std::string_view s, size_t i) {
-  return (static_cast<unsigned char>(s[i]) >= 0x80 && i + 1 < s.size()) ? 2 : 1;
-}
-
 }  // namespace
 
 struct RegexWrapper::Engine {
@@ -91,7 +88,7 @@ struct RegexWrapper::Engine {
       const size_t start = ov[0];
       const size_t end = ov[1];
       if (start < offset || end < start) break;  // \K tricks; treat as the end of matching
-      while (boundary < start) boundary += char_width(subject, boundary);
+      while (boundary < start) boundary += text::char_width(subject, boundary);
       if (boundary != start) {
         offset = boundary;  // began inside a character: look again from the next one
         continue;
@@ -100,7 +97,7 @@ struct RegexWrapper::Engine {
       if (!all_matches) break;
       if (end == start) {
         if (start >= n) break;
-        offset = start + char_width(subject, start);
+        offset = start + text::char_width(subject, start);
       } else {
         offset = end;
       }

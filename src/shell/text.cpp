@@ -3,16 +3,11 @@
 #include <charconv>
 #include <cmath>
 
+#include "shell/cut_at_zero.h"
+#include "shell/gbk_chars.h"
+
 namespace text {
 namespace {
-
-bool is_lead(unsigned char b) { return b >= 0x80; }
-
-// Width of the character that starts at byte index i: 2 for a lead byte with a byte after
-// it, else 1. A lone lead byte at the end counts as one byte.
-size_t char_width(std::string_view s, size_t i) {
-  return (is_lead(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
-}
 
 unsigned char fold(unsigned char b) { return (b >= 'A' && b <= 'Z') ? static_cast<unsigned char>(b + 32) : b; }
 
@@ -30,7 +25,7 @@ bool matches_at(std::string_view hay, size_t i, std::string_view needle, bool ig
       trail = false;
     } else {
       if (fold(h) != fold(n)) return false;
-      trail = is_lead(n);
+      trail = starts_double_byte(n);
     }
   }
   return true;
@@ -134,28 +129,13 @@ std::string trim(std::string_view subject) {
   return std::string(subject.substr(begin, end - begin));
 }
 
-std::string left(std::string_view subject, long n) {
-  if (n <= 0) return {};
-  return std::string(subject.substr(0, static_cast<size_t>(n)));
-}
-
-std::string right(std::string_view subject, long n) {
-  if (n <= 0) return {};
-  const auto k = static_cast<size_t>(n);
-  if (k >= subject.size()) return std::string(subject);
-  return std::string(subject.substr(subject.size() - k));
-}
-
-std::string bytes_to_text(std::string_view bytes) {
-  const size_t zero = bytes.find('\0');
-  return std::string(zero == std::string_view::npos ? bytes : bytes.substr(0, zero));
-}
+std::string bytes_to_text(std::string_view bytes) { return std::string(up_to_first_zero(bytes)); }
 
 std::string ascii_lower(std::string_view subject) {
   std::string out(subject);
   for (size_t i = 0; i < out.size();) {
     const auto b = static_cast<unsigned char>(out[i]);
-    if (is_lead(b)) {
+    if (starts_double_byte(b)) {
       i += char_width(out, i);
     } else {
       out[i] = static_cast<char>(fold(b));

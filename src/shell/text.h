@@ -2,8 +2,8 @@
 //
 // Text is GBK bytes in std::string. Positions are 1-based byte positions; a search that
 // finds nothing gives -1. Searches, replacements and splits step over double-byte
-// characters: a byte of 0x80 or more starts a two-byte character, so a match never begins
-// on its second byte. Ignoring case folds the ASCII letters only.
+// characters (shell/gbk_chars.h), so a match never begins on the second byte of one.
+// Ignoring case folds the ASCII letters only.
 #pragma once
 
 #include <string>
@@ -29,10 +29,6 @@ std::vector<std::string> split(std::string_view subject, std::string_view separa
 // Removes ASCII spaces and GBK full-width spaces (A1 A1) at both ends; tabs and line
 // breaks stay.
 std::string trim(std::string_view subject);
-
-// n <= 0 gives empty text; n beyond the length gives the whole text.
-std::string left(std::string_view subject, long n);
-std::string right(std::string_view subject, long n);
 
 // Bytes become text up to their first zero byte.
 std::string bytes_to_text(std::string_view bytes);

@@ -3,15 +3,14 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <array>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 
-#include "updater/update_messages.h"
+#include "updater/http_url.h"
 #include "updater/pipelined_digest.h"
-#include "web/web_request.h"
+#include "updater/update_messages.h"
+#include "web/curl_easy.h"
 
 namespace updater {
 
@@ -33,12 +32,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct CurlDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-struct SlistDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -161,15 +154,6 @@ size_t receive_body(char* data, size_t size, size_t count, void* context) {
   return transfer->take(data, size * count) ? size * count : 0;
 }
 
-bool is_http_url(const std::string& url) {
-  const std::string lower = [&] {
-    std::string head = url.substr(0, 8);
-    for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return head;
-  }();
-  return lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
-}
-
 DownloadResult finish(DownloadStatus status, const Transfer& transfer) {
   DownloadResult result;
   result.status = status;
@@ -183,24 +167,22 @@ DownloadResult finish(DownloadStatus status, const Transfer& transfer) {
 DownloadResult download_to_file(const std::string& url, const std::string& path,
                                 const ProgressCallback& progress, long long resume_offset,
                                 bool resume, const DownloadLimits& limits) {
-  web::ensure_http_initialised();
-  std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
+  web::http::EasyHandle handle(web::http::new_easy_handle());
   if (!handle) return DownloadResult{};  // InternetError
   CURL* h = handle.get();
   Transfer transfer(h, path, progress, resume_offset, resume);
   if (!is_http_url(url) || (resume && resume_offset < 0)) return finish(DownloadStatus::CannotOpenUrl, transfer);
 
   // No Accept-Encoding: the body is saved as it comes, so it must come uncompressed.
-  std::unique_ptr<curl_slist, SlistDeleter> headers;
-  std::string range = "Range:bytes=" + std::to_string(resume_offset) + "-";
+  web::http::HeaderList headers;
   for (const char* line : {"Accept: */*", "Accept-Language: zh-cn", "Cache-Control: no-cache", "Pragma: no-cache"}) {
-    headers.reset(curl_slist_append(headers.release(), line));
+    headers.add(line);
   }
-  if (resume) headers.reset(curl_slist_append(headers.release(), range.c_str()));
+  if (resume) headers.add("Range:bytes=" + std::to_string(resume_offset) + "-");
 
+  web::http::set_up_easy_handle(
+      h, {static_cast<long>(limits.connect_timeout_s) * 1000, static_cast<long>(limits.stall_timeout_s)});
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(h, CURLOPT_USERAGENT,
@@ -209,10 +191,6 @@ DownloadResult download_to_file(const std::string& url, const std::string& path,
   curl_easy_setopt(h, CURLOPT_BUFFERSIZE, static_cast<long>(kDownloadChunkBytes));
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, receive_body);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.connect_timeout_s));
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stall_timeout_s));
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
 
   const CURLcode code = curl_easy_perform(h);
   if (code == CURLE_OK && !transfer.began()) transfer.begin();  // an empty body

@@ -1,40 +1,30 @@
 #include "updater/update_origins.h"
 
-#include <mutex>
-
 #include "build_constants.h"
+#include "shell/overridable_setting.h"
 
 namespace updater {
 namespace {
 
-struct Origins {
-  std::mutex lock;
-  std::string update_origin = build_constants::update_origin;
-  std::string probe_url = build_constants::connectivity_probe;
-  std::string public_key = build_constants::update_public_key;
-};
+using Setting = shell::OverridableSetting<std::string>;
 
-Origins& origins() {
-  static Origins instance;
-  return instance;
+Setting& update_origin_setting() {
+  static Setting setting{build_constants::update_origin};
+  return setting;
+}
+
+Setting& probe_setting() {
+  static Setting setting{build_constants::connectivity_probe};
+  return setting;
 }
 
 }  // namespace
 
-std::string update_origin() {
-  std::lock_guard guard(origins().lock);
-  return origins().update_origin;
-}
+std::string update_origin() { return update_origin_setting().get(); }
 
-std::string connectivity_probe_url() {
-  std::lock_guard guard(origins().lock);
-  return origins().probe_url;
-}
+std::string connectivity_probe_url() { return probe_setting().get(); }
 
-std::string update_public_key() {
-  std::lock_guard guard(origins().lock);
-  return origins().public_key;
-}
+std::string update_public_key() { return build_constants::update_public_key; }
 
 std::string manifest_url() {
   std::string origin = update_origin();
@@ -43,14 +33,8 @@ std::string manifest_url() {
 }
 
 void override_origins_for_testing(const std::string& update_origin, const std::string& probe_url) {
-  std::lock_guard guard(origins().lock);
-  origins().update_origin = update_origin;
-  origins().probe_url = probe_url;
-}
-
-void override_public_key_for_testing(const std::string& public_key_base64) {
-  std::lock_guard guard(origins().lock);
-  origins().public_key = public_key_base64;
+  update_origin_setting().override_for_testing(update_origin);
+  probe_setting().override_for_testing(probe_url);
 }
 
 }  // namespace updater

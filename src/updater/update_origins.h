@@ -1,5 +1,6 @@
 // Where the updater looks: the update origin, the connectivity probe and the key that
-// update files must be signed with. Build constants by default; tests point them elsewhere.
+// update files must be signed with. Build constants; tests may point the origin and the
+// probe elsewhere.
 #pragma once
 
 #include <string>
@@ -16,6 +17,5 @@ std::string manifest_url();
 
 // Replaces the build-time origin and probe for the rest of the process (tests).
 void override_origins_for_testing(const std::string& update_origin, const std::string& probe_url);
-void override_public_key_for_testing(const std::string& public_key_base64);
 
 }  // namespace updater

@@ -6,6 +6,9 @@
 #include <array>
 #include <cstdio>
 
+#include "shell/hex.h"
+#include "web/base64.h"
+
 namespace updater {
 namespace {
 
@@ -31,11 +34,6 @@ PkeyPtr read_private_key(std::string_view pem) {
   return key;
 }
 
-bool is_base64_char(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
-         c == '/';
-}
-
 }  // namespace
 
 Sha256Stream::Sha256Stream() : context_(EVP_MD_CTX_new()) {
@@ -52,13 +50,7 @@ std::string Sha256Stream::finish_hex() {
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
   unsigned int length = 0;
   EVP_DigestFinal_ex(context_, digest.data(), &length);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned int i = 0; i < length; ++i) {
-    hex += kHex[digest[i] >> 4];
-    hex += kHex[digest[i] & 0x0F];
-  }
-  return hex;
+  return text::hex_encode(std::string_view(reinterpret_cast<const char*>(digest.data()), length));
 }
 
 std::string sha256_hex(std::string_view bytes) {
@@ -84,43 +76,12 @@ std::string signed_update_text(std::string_view version, std::string_view sha256
   return std::string(version) + "\n" + std::string(sha256_hex);
 }
 
-std::optional<std::string> base64_decode(std::string_view text) {
-  if (text.size() % 4 != 0) return std::nullopt;
-  size_t padding = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '=') {
-      // Padding only in the last two places, and nothing but padding after it.
-      if (i + 2 < text.size()) return std::nullopt;
-      ++padding;
-    } else if (padding > 0 || !is_base64_char(c)) {
-      return std::nullopt;
-    }
-  }
-  std::string out(text.size() / 4 * 3, '\0');
-  const int written = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                      reinterpret_cast<const unsigned char*>(text.data()),
-                                      static_cast<int>(text.size()));
-  if (written < 0) return std::nullopt;
-  out.resize(static_cast<size_t>(written) - padding);
-  return out;
-}
-
-std::string base64_encode(std::string_view bytes) {
-  std::string out((bytes.size() + 2) / 3 * 4 + 1, '\0');
-  const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                      reinterpret_cast<const unsigned char*>(bytes.data()),
-                                      static_cast<int>(bytes.size()));
-  out.resize(written < 0 ? 0 : static_cast<size_t>(written));
-  return out;
-}
-
 SignatureCheck check_update_signature(std::string_view public_key_base64,
                                       std::string_view signature_base64, std::string_view version,
                                       std::string_view sha256_hex) {
   if (signature_base64.empty()) return SignatureCheck::Missing;
-  const auto key_bytes = base64_decode(public_key_base64);
-  const auto signature = base64_decode(signature_base64);
+  const auto key_bytes = web::base64_decode(public_key_base64);
+  const auto signature = web::base64_decode(signature_base64);
   if (!key_bytes || key_bytes->size() != kEd25519KeyBytes || !signature ||
       signature->size() != kEd25519SignatureBytes) {
     return SignatureCheck::Invalid;
@@ -167,7 +128,7 @@ std::optional<std::string> public_key_of(std::string_view private_pem) {
     return std::nullopt;
   }
   raw.resize(length);
-  return base64_encode(raw);
+  return web::base64_encode(raw);
 }
 
 std::optional<std::string> sign_text(std::string_view private_pem, std::string_view message) {
@@ -184,7 +145,7 @@ std::optional<std::string> sign_text(std::string_view private_pem, std::string_v
     return std::nullopt;
   }
   signature.resize(length);
-  return base64_encode(signature);
+  return web::base64_encode(signature);
 }
 
 }  // namespace updater

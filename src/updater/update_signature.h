@@ -41,10 +41,6 @@ SignatureCheck check_update_signature(std::string_view public_key_base64,
                                       std::string_view signature_base64, std::string_view version,
                                       std::string_view sha256_hex);
 
-// Strict Base64 (with padding) to bytes; nullopt on any malformed input.
-std::optional<std::string> base64_decode(std::string_view text);
-std::string base64_encode(std::string_view bytes);
-
 // Signing side, for the release tool and tests.
 struct SigningKeyPair {
   std::string private_pem;

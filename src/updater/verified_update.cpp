@@ -1,8 +1,8 @@
 #include "updater/verified_update.h"
 
-#include <cctype>
 #include <cstdio>
 
+#include "updater/http_url.h"
 #include "updater/manifest.h"
 #include "updater/update_messages.h"
 #include "updater/update_origins.h"
@@ -11,19 +11,11 @@
 
 namespace updater {
 
-bool is_allowed_download_url(const std::string& url) {
-  std::string head = url.substr(0, 8);
-  for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  const bool http = head.rfind("http://", 0) == 0 && url.size() > 7;
-  const bool https = head.rfind("https://", 0) == 0 && url.size() > 8;
-  return http || https;
-}
-
 VerifiedUpdate download_verified_update(const UpdateManifest& manifest, const std::string& folder,
                                         const ProgressCallback& progress, const DownloadLimits& limits) {
   VerifiedUpdate update;
   update.download_path = folder + "/" + kDownloadFileName;
-  if (!is_allowed_download_url(manifest.download_url)) {
+  if (!is_http_url(manifest.download_url)) {
     update.message = messages::cannot_open_url();
     return update;
   }

@@ -21,7 +21,4 @@ VerifiedUpdate download_verified_update(const UpdateManifest& manifest, const st
                                         const ProgressCallback& progress,
                                         const DownloadLimits& limits = {});
 
-// The address of the new program file, accepted only with an http or https scheme.
-bool is_allowed_download_url(const std::string& url);
-
 }  // namespace updater

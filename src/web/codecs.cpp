@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "shell/cut_at_zero.h"
+#include "shell/gbk_chars.h"
+#include "shell/hex.h"
 #include "web/codec_converter.h"
 #include "web/codec_escapes.h"
 #include "web/ecma_string_literal.h"
@@ -30,16 +33,6 @@ void decode_into(std::string_view bytes, int code_page, std::u16string& out) {
   codec::decode(bytes, code_page, out);
 }
 
-std::string_view up_to_zero(std::string_view bytes) {
-  const size_t zero = bytes.find('\0');
-  return zero == std::string_view::npos ? bytes : bytes.substr(0, zero);
-}
-
-std::u16string_view up_to_zero(std::u16string_view wide) {
-  const size_t zero = wide.find(u'\0');
-  return zero == std::u16string_view::npos ? wide : wide.substr(0, zero);
-}
-
 // The text replacements that come before the evaluation, in one pass: every CR LF becomes
 // "{$}", a leading CR left over is dropped, every "\u" becomes "%u" and every apostrophe
 // becomes "’". All of them step over double-byte characters, as separate passes would:
@@ -55,7 +48,7 @@ size_t prepare_into(const unsigned char* s, size_t n, Unit* out) {
   size_t i = (n >= 1 && s[0] == '\r' && !(n >= 2 && s[1] == '\n')) ? 1 : 0;
   while (i < n) {
     const unsigned char c = s[i];
-    if (c >= 0x80) {
+    if (text::starts_double_byte(c)) {
       *o++ = static_cast<Unit>(c);
       if (i + 1 < n) *o++ = static_cast<Unit>(s[i + 1]);
       i += 2;
@@ -100,7 +93,7 @@ std::string restore_after_evaluation(std::string_view text) {
   size_t i = 0;
   while (i < n) {
     const unsigned char c = s[i];
-    if (c >= 0x80) {
+    if (text::starts_double_byte(c)) {
       if (c == 0xA1 && i + 1 < n && s[i + 1] == 0xAF) {
         *o++ = '\'';
       } else {
@@ -125,12 +118,12 @@ std::string restore_after_evaluation(std::string_view text) {
 
 std::u16string multibyte_to_wide(std::string_view bytes, int code_page) {
   std::u16string out;
-  decode_into(up_to_zero(bytes), code_page, out);
+  decode_into(text::up_to_first_zero(bytes), code_page, out);
   return out;
 }
 
 std::string wide_to_multibyte(std::u16string_view wide, int code_page) {
-  wide = up_to_zero(wide);
+  wide = text::up_to_first_zero(wide);
   std::string out;
   if (ascii_compatible(code_page) &&
       std::all_of(wide.begin(), wide.end(), [](char16_t u) { return u < 0x80; })) {
@@ -153,7 +146,6 @@ std::string url_encode(std::string_view text, bool keep_unreserved, bool as_utf8
   if (text.empty()) return {};
   const std::string utf8 = as_utf8 ? gbk_to_utf8(text) : std::string();
   const std::string_view bytes = as_utf8 ? std::string_view(utf8) : text;
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(bytes.size() * 3);
   for (const char ch : bytes) {
@@ -164,15 +156,14 @@ std::string url_encode(std::string_view text, bool keep_unreserved, bool as_utf8
       out.push_back(ch);
     } else {
       out.push_back('%');
-      out.push_back(kHex[b >> 4]);
-      out.push_back(kHex[b & 0x0F]);
+      text::append_hex_byte(out, b, text::HexCase::Upper);
     }
   }
   return out;
 }
 
 std::string decode_u_escapes_general(std::string_view text) {
-  text = up_to_zero(text);
+  text = text::up_to_first_zero(text);
   std::u16string source;
   if (all_ascii(text)) {
     source.resize(2 * text.size());
@@ -191,7 +182,7 @@ std::string decode_u_escapes_general(std::string_view text) {
 }
 
 std::string decode_u_escapes(std::string_view text) {
-  text = up_to_zero(text);
+  text = text::up_to_first_zero(text);
   // Most replies are ASCII with \u escapes: one pass gives their code units directly.
   if (auto units = ecma::evaluate_ascii_reply(text)) {
     const std::string decoded = wide_to_multibyte(*units, kCodePageGbk);
@@ -215,7 +206,7 @@ std::string utf16le_to_text(std::string_view bytes) {
 }
 
 long char_count(std::string_view gbk_text) {
-  gbk_text = up_to_zero(gbk_text);
+  gbk_text = text::up_to_first_zero(gbk_text);
   if (all_ascii(gbk_text)) return static_cast<long>(gbk_text.size());
   thread_local std::u16string wide;  // reused so counting on every keystroke allocates nothing
   wide.clear();

@@ -1,31 +1,13 @@
 #include "web/ecma_string_literal.h"
 
+#include "shell/hex.h"
+
 namespace web::ecma {
 namespace {
 
-struct HexTable {
-  signed char value[128];
-  constexpr HexTable() : value() {
-    for (int c = 0; c < 128; ++c) value[c] = -1;
-    for (int c = '0'; c <= '9'; ++c) value[c] = static_cast<signed char>(c - '0');
-    for (int c = 'a'; c <= 'f'; ++c) value[c] = static_cast<signed char>(c - 'a' + 10);
-    for (int c = 'A'; c <= 'F'; ++c) value[c] = static_cast<signed char>(c - 'A' + 10);
-  }
-};
-constexpr HexTable kHex;
-
-int hex_value(char16_t c) { return c < 128 ? kHex.value[c] : -1; }
-
 // Value of `count` hex digits at s[at], or -1 when they are not all there.
 long hex_run(const char16_t* s, size_t n, size_t at, size_t count) {
-  if (at + count > n) return -1;
-  long v = 0;
-  for (size_t k = 0; k < count; ++k) {
-    const int d = hex_value(s[at + k]);
-    if (d < 0) return -1;
-    v = v * 16 + d;
-  }
-  return v;
+  return text::hex_value_at(std::u16string_view(s, n), at, count);
 }
 
 bool is_line_terminator(char16_t c) { return c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029; }
@@ -141,16 +123,7 @@ std::optional<std::u16string> evaluate_ascii_reply(std::string_view ascii) {
   const size_t n = ascii.size();
   std::u16string out(n + n / 2 + 1, u'\0');  // CR LF gives three units for two bytes, all else shrinks
   char16_t* o = out.data();
-  auto hex_at = [&](size_t at, size_t count) -> long {
-    if (at + count > n) return -1;
-    long v = 0;
-    for (size_t k = 0; k < count; ++k) {
-      const int d = s[at + k] < 128 ? kHex.value[s[at + k]] : -1;
-      if (d < 0) return -1;
-      v = v * 16 + d;
-    }
-    return v;
-  };
+  auto hex_at = [ascii](size_t at, size_t count) { return text::hex_value_at(ascii, at, count); };
   // A leading CR that is not part of a CR LF is dropped before anything else.
   size_t i = (n >= 1 && s[0] == '\r' && !(n >= 2 && s[1] == '\n')) ? 1 : 0;
   while (i < n) {

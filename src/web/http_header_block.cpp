@@ -75,7 +75,7 @@ std::string gather_reply_cookies(const std::string& reply_headers) {
       const long from = marker + static_cast<long>(kMarker.size());  // 1-based start of the pair
       const long semicolon = text::find(line, ";", from);
       if (marker == -1 || semicolon == -1) continue;
-      value = text::trim(std::string_view(line).substr(from - 1, semicolon - from));
+      value = text::trim(std::string_view(line).substr(static_cast<size_t>(from - 1), static_cast<size_t>(semicolon - from)));
     }
     cookies += value;
     cookies += "; ";

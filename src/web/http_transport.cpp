@@ -1,28 +1,14 @@
 #include "web/http_transport.h"
 
-#include <openssl/err.h>
-#include <openssl/pem.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
-
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <mutex>
 #include <optional>
 
-#include "build_constants.h"
 #include "shell/text.h"
+#include "web/curl_easy.h"
 #include "web/web_request.h"
-
-namespace web {
-
-void ensure_http_initialised() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-}  // namespace web
 
 namespace web::http {
 
@@ -61,42 +47,6 @@ CURLSH* shared_caches() {
     return s;
   }();
   return share->handle;
-}
-
-// ---- Trusted CAs: the system's and the extra one built in ----------------------------------
-// Built once per process and handed to every new TLS connection, so that a reconnect does
-// not parse the system's CA bundle again (libcurl would, for each connection).
-
-void add_extra_ca_certificates(X509_STORE* store) {
-  const std::string_view pem = build_constants::extra_ca_pem;
-  if (pem.find("-----BEGIN") == std::string_view::npos) return;
-  BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
-  if (!bio) return;
-  while (X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
-    X509_STORE_add_cert(store, cert);
-    X509_free(cert);
-  }
-  BIO_free(bio);
-}
-
-X509_STORE* trusted_store() {
-  static X509_STORE* store = [] {
-    X509_STORE* s = X509_STORE_new();
-    if (s) {
-      X509_STORE_set_default_paths(s);  // the system's CAs, as OpenSSL finds them
-      add_extra_ca_certificates(s);
-    }
-    ERR_clear_error();  // the end of the PEM text, or a certificate twice, is not a failure
-    return s;
-  }();
-  return store;
-}
-
-CURLcode use_trusted_store(CURL*, void* ssl_ctx, void*) {
-  X509_STORE* store = trusted_store();
-  if (!store) return CURLE_SSL_CACERT_BADFILE;
-  SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(ssl_ctx), store);
-  return CURLE_OK;
 }
 
 // ---- Handle pool -------------------------------------------------------------------------
@@ -187,17 +137,6 @@ bool names_header(const std::vector<std::pair<std::string, std::string>>& header
 
 bool has_line_break(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
-struct HeaderList {
-  curl_slist* list = nullptr;
-  ~HeaderList() { curl_slist_free_all(list); }
-  bool add(const std::string& line) {
-    curl_slist* grown = curl_slist_append(list, line.c_str());
-    if (!grown) return false;
-    list = grown;
-    return true;
-  }
-};
-
 NoReplyReason reason_for(CURLcode rc, bool too_big) {
   if (too_big) return NoReplyReason::ReplyTooLarge;
   switch (rc) {
@@ -274,23 +213,17 @@ HopResult run_hop(CURL* easy, const Request& request, const Hop& hop) {
   StallWatch watch{request.limit_ms};
   watch.easy = easy;
 
+  // Connecting has its own limit; the stall watch below takes over once connected.
+  set_up_easy_handle(easy, TimeLimits{request.limit_ms >= 0 ? std::max(1L, request.limit_ms) : 0, 0});
   if (CURLSH* share = shared_caches()) curl_easy_setopt(easy, CURLOPT_SHARE, share);
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_URL, hop.url.c_str());
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-  // libcurl loads no CA file itself; the context gets the shared store instead.
-  curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
-  curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
-  curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, use_trusted_store);
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, &sink);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.list);
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(easy, CURLOPT_HEADEROPT, CURLHEADER_SEPARATE);  // our headers never go to a proxy
 
   // An empty proxy means a direct connection, whatever the environment says.
@@ -304,7 +237,6 @@ HopResult run_hop(CURL* easy, const Request& request, const Hop& hop) {
   }
 
   if (request.limit_ms >= 0) {
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, std::max(1L, request.limit_ms));
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, on_progress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &watch);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
@@ -411,11 +343,6 @@ long limit_ms_for(int timeout_s) {
   if (timeout_s == -1) return -1;
   if (timeout_s <= 0) return kDefaultLimitMs;
   return static_cast<long>(timeout_s) * 1000;
-}
-
-CURL* new_easy_handle() {
-  web::ensure_http_initialised();
-  return curl_easy_init();
 }
 
 PooledHandle::PooledHandle() : easy_(nullptr) {

@@ -58,7 +58,4 @@ class PooledHandle {
   CURL* easy_;
 };
 
-// A new easy handle that the caller owns (curl_easy_cleanup), or null.
-CURL* new_easy_handle();
-
 }  // namespace web::http

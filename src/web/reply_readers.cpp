@@ -1,8 +1,7 @@
 #include "web/reply_readers.h"
 
-#include <algorithm>
-
 #include "regex/regex_wrapper.h"
+#include "shell/gbk_chars.h"
 #include "shell/text.h"
 
 namespace web {
@@ -22,19 +21,10 @@ std::string clean_value(std::string value) {
   return blank_lines.Replace("");
 }
 
-// Is byte index j of s at a character boundary? Every byte below 0x80 ends a character (a
-// one-byte character or the second byte of a pair), so the run of bytes of 0x80 or more
-// right before j pairs up from its start: j is a boundary when that run is even.
-bool at_boundary(std::string_view s, size_t j) {
-  size_t k = j;
-  while (k > 0 && static_cast<unsigned char>(s[k - 1]) >= 0x80) --k;
-  return (j - k) % 2 == 0;
-}
-
 // Index of the last "}" that is a character of its own, searched from the end.
 size_t last_boundary_close_brace(std::string_view s) {
   for (size_t j = s.size(); j-- > 0;) {
-    if (s[j] == '}' && at_boundary(s, j)) return j;
+    if (s[j] == '}' && text::at_char_boundary(s, j)) return j;
   }
   return std::string_view::npos;
 }
@@ -63,6 +53,7 @@ std::string json_field(std::string_view reply, std::string_view key) {
 
   const auto* s = reinterpret_cast<const unsigned char*>(reply.data());
   const size_t end = close;
+  const std::string_view inside = reply.substr(0, end);  // a character cannot run past the "}"
   std::string probe(key);
   probe.push_back(':');
   std::string member;
@@ -72,8 +63,8 @@ std::string json_field(std::string_view reply, std::string_view key) {
     while (run < end && kPlain.plain[s[run]]) ++run;
     member.append(reply.data() + i, run - i);
     i = run;
-    if (i < end && s[i] >= 0x80) {
-      const size_t width = std::min<size_t>(2, end - i);
+    if (i < end && text::starts_double_byte(s[i])) {
+      const size_t width = text::char_width(inside, i);
       member.append(reply.data() + i, width);
       i += width;
       continue;

@@ -1,8 +1,7 @@
 #include "web/service_api.h"
 
-#include <mutex>
-
 #include "build_constants.h"
+#include "shell/overridable_setting.h"
 #include "shell/text.h"
 #include "web/codecs.h"
 
@@ -10,29 +9,18 @@ namespace web::service {
 
 namespace {
 
-struct OriginSetting {
-  std::mutex mutex;
-  std::string value = build_constants::service_origin;
-};
-
-OriginSetting& setting() {
-  static OriginSetting s;
-  return s;
+shell::OverridableSetting<std::string>& origin_setting() {
+  static shell::OverridableSetting<std::string> setting{build_constants::service_origin};
+  return setting;
 }
 
 }  // namespace
 
-std::string origin() {
-  auto& s = setting();
-  std::lock_guard lock(s.mutex);
-  return s.value;
-}
+std::string origin() { return origin_setting().get(); }
 
 void override_origin_for_testing(std::string new_origin) {
   while (!new_origin.empty() && new_origin.back() == '/') new_origin.pop_back();
-  auto& s = setting();
-  std::lock_guard lock(s.mutex);
-  s.value = std::move(new_origin);
+  origin_setting().override_for_testing(std::move(new_origin));
 }
 
 std::string host_name() {

@@ -4,6 +4,7 @@
 
 #include "shell/text.h"
 #include "web/cookie_merge.h"
+#include "web/curl_easy.h"
 #include "web/http_header_block.h"
 #include "web/http_transport.h"
 
@@ -82,44 +83,19 @@ std::string web_request(const std::string& url, const WebRequestOptions& options
 std::string header_name(const std::string& line) {
   const long colon = text::find(line, ":");
   if (colon == -1) return {};
-  return text::trim(std::string_view(line).substr(0, colon - 1));
+  return text::trim(std::string_view(line).substr(0, static_cast<size_t>(colon - 1)));
 }
 
 std::string header_value(const std::string& line) {
   const long colon = text::find(line, ":");
   if (colon == -1) return {};
-  return text::trim(std::string_view(line).substr(colon));
+  return text::trim(std::string_view(line).substr(static_cast<size_t>(colon)));
 }
 
 std::string text_before(const std::string& text, const std::string& marker, long start, bool ignore_case) {
   const long at = text::find(text, marker, start <= 0 ? 1 : start, ignore_case);
   if (at == -1) return {};
-  return text.substr(0, at - 1);
-}
-
-std::string base64_encode(const std::string& bytes) {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  std::size_t i = 0;
-  for (; i + 3 <= bytes.size(); i += 3) {
-    const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
-                       static_cast<unsigned char>(bytes[i + 2]);
-    out += kAlphabet[(v >> 18) & 63];
-    out += kAlphabet[(v >> 12) & 63];
-    out += kAlphabet[(v >> 6) & 63];
-    out += kAlphabet[v & 63];
-  }
-  const std::size_t rest = bytes.size() - i;
-  if (rest > 0) {
-    unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-    if (rest == 2) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-    out += kAlphabet[(v >> 18) & 63];
-    out += kAlphabet[(v >> 12) & 63];
-    out += rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
-    out += '=';
-  }
-  return out;
+  return text.substr(0, static_cast<size_t>(at - 1));
 }
 
 }  // namespace web

@@ -11,7 +11,8 @@
 
 namespace web {
 
-// A caller-owned request object that several calls may use in turn (argument 16).
+// A caller-owned request object that several calls may use in turn (reuse_request below):
+// they share its connections, and a request made with it never takes a pooled one.
 class RequestHandle {
  public:
   RequestHandle();
@@ -25,7 +26,8 @@ class RequestHandle {
   std::unique_ptr<Impl> impl_;
 };
 
-// Arguments 2 to 17. Pointers left null and optionals left empty mean "omitted".
+// Everything about a request but its address: what is sent, where the reply's parts go, and
+// how the exchange runs. Pointers left null and optionals left empty mean "omitted".
 struct WebRequestOptions {
   HttpMethod method = HttpMethod::Get;
   std::string body;
@@ -53,7 +55,6 @@ std::string header_name(const std::string& line);
 std::string header_value(const std::string& line);
 std::string text_before(const std::string& text, const std::string& marker, long start = 0,
                         bool ignore_case = false);
-std::string base64_encode(const std::string& bytes);
 
 // Calls the HTTP library's global initialisation once; safe to call from several threads.
 void ensure_http_initialised();

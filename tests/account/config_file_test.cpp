@@ -9,7 +9,7 @@
 
 #include "account/profile_file.h"
 #include "shell/program_end.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 #include "web/codecs.h"
 
 namespace {
@@ -21,7 +21,7 @@ class ConfigFileTest : public ::testing::Test {
   void SetUp() override { config::override_path_for_testing(dir.file("Config.ini")); }
   void TearDown() override { config::override_path_for_testing({}); }
   std::string raw(const char* key) { return account::profile::read_string(dir.file("Config.ini"), "User", key); }
-  accounttest::TempFolder dir;
+  testsupport::TempFolder dir;
 };
 
 TEST_F(ConfigFileTest, EveryValueReadsBackExactly) {
@@ -88,7 +88,7 @@ class ConfigLocationTest : public ::testing::Test {
     std::filesystem::remove(beside_);
     if (old_xdg_.empty()) ::unsetenv("XDG_CONFIG_HOME"); else ::setenv("XDG_CONFIG_HOME", old_xdg_.c_str(), 1);
   }
-  accounttest::TempFolder dir;
+  testsupport::TempFolder dir;
   std::string beside_;
   std::string old_xdg_;
 };

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ std::string contents(const std::string& path) {
 }
 
 TEST(ProfileFileRead, MissingFileSectionOrKeyReadsEmpty) {
-  accounttest::TempFolder dir;
+  testsupport::TempFolder dir;
   EXPECT_EQ(read_string(dir.file("none.ini"), "User", "username"), "");
   put(dir.file("a.ini"), "[Other]\nusername=x\n[User]\npass=y\n");
   EXPECT_EQ(read_string(dir.file("a.ini"), "Missing", "username"), "");
@@ -35,7 +35,7 @@ TEST(ProfileFileRead, MissingFileSectionOrKeyReadsEmpty) {
 }
 
 TEST(ProfileFileRead, NamesIgnoreAsciiCaseAndValuesAreTrimmedAndUnquoted) {
-  accounttest::TempFolder dir;
+  testsupport::TempFolder dir;
   const std::string path = dir.file("c.ini");
   put(path,
       "  [ uSeR ]\r\n"
@@ -52,14 +52,14 @@ TEST(ProfileFileRead, NamesIgnoreAsciiCaseAndValuesAreTrimmedAndUnquoted) {
 }
 
 TEST(ProfileFileRead, LongValuesComeBackCutToTheBuffer) {
-  accounttest::TempFolder dir;
+  testsupport::TempFolder dir;
   const std::string path = dir.file("long.ini");
   put(path, "[User]\nusername=" + std::string(20000, 'x') + "\n");
   EXPECT_EQ(read_string(path, "User", "username"), std::string(account::profile::kReadBufferSize - 1, 'x'));
 }
 
 TEST(ProfileFileRead, CorruptFileReadsAsEmptyWithoutFailing) {
-  accounttest::TempFolder dir;
+  testsupport::TempFolder dir;
   const std::string path = dir.file("corrupt.ini");
   std::string garbage;
   for (int i = 0; i < 4096; ++i) garbage += static_cast<char>((i * 131 + 7) % 256);
@@ -71,7 +71,7 @@ TEST(ProfileFileRead, CorruptFileReadsAsEmptyWithoutFailing) {
 }
 
 TEST(ProfileFileWrite, CreatesFileAndSectionThenReplacesKeyInPlaceKeepingEveryOtherLine) {
-  accounttest::TempFolder dir;
+  testsupport::TempFolder dir;
   const std::string path = dir.file("w.ini");
   ASSERT_TRUE(write_string(path, "User", "username", "alice"));
   EXPECT_EQ(contents(path), "[User]\nusername=alice\n");
@@ -108,7 +108,7 @@ TEST(ProfileFileWrite, CreatesFileAndSectionThenReplacesKeyInPlaceKeepingEveryOt
 }
 
 TEST(ProfileFileWrite, RefusesValuesThatWouldBreakTheFileAndLeavesItUntouched) {
-  accounttest::TempFolder dir;
+  testsupport::TempFolder dir;
   const std::string path = dir.file("r.ini");
   ASSERT_TRUE(write_string(path, "User", "username", "good"));
   EXPECT_FALSE(write_string(path, "User", "username", "two\nlines"));
@@ -117,7 +117,7 @@ TEST(ProfileFileWrite, RefusesValuesThatWouldBreakTheFileAndLeavesItUntouched) {
 }
 
 TEST(ProfileFileWrite, UnwritablePlaceFailsAndKeepsTheOldFileWithNoLeftovers) {
-  accounttest::TempFolder dir;
+  testsupport::TempFolder dir;
   // A folder that cannot hold files: its "folder" is a regular file (binds root too).
   put(dir.file("plain-file"), "x");
   EXPECT_FALSE(write_string(dir.file("plain-file") + "/Config.ini", "User", "username", "v"));
@@ -134,7 +134,7 @@ TEST(ProfileFileWrite, UnwritablePlaceFailsAndKeepsTheOldFileWithNoLeftovers) {
 }
 
 TEST(ProfileFileWrite, ReplacesTheFileWholeAndLeavesNoTemporaryFile) {
-  accounttest::TempFolder dir;
+  testsupport::TempFolder dir;
   const std::string path = dir.file("atomic.ini");
   ASSERT_TRUE(write_string(path, "User", "username", "first"));
   struct stat before {};

@@ -35,8 +35,8 @@ std::string step_by_step(std::string_view reply, std::string_view key) {
     const long at = text::find(member, probe);
     if (at == -1) continue;
     std::string value = member.substr(static_cast<size_t>(at) - 1 + probe.size());
-    if (text::left(value, 2) == "\r\n") value = value.substr(2);
-    if (text::right(value, 2) == "\r\n") value.resize(value.size() - 2);
+    if (value.starts_with("\r\n")) value = value.substr(2);
+    if (value.ends_with("\r\n")) value.resize(value.size() - 2);
     regex::RegexWrapper re;
     re.Create("\\n\\s*\\r", value);
     return re.Replace("");

@@ -11,6 +11,7 @@
 
 #include "child_process.h"
 #include "shell/program_end.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 using testshell::ChildProcess;
@@ -29,17 +30,9 @@ std::string read_file(const fs::path& path) {
 // with this test process's id, so parallel runs never end each other's copies.
 class HelperCopies : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("program-end-" + std::to_string(::getpid()) + "-" +
-                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    marker_ = folder_ / "marker.txt";
-  }
-  void TearDown() override {
-    children_.clear();
-    fs::remove_all(folder_);
-  }
+  void SetUp() override { ASSERT_TRUE(temp_.ok()); }
+  // The copies end before their folder goes.
+  void TearDown() override { children_.clear(); }
 
   static std::string unique(const std::string& stem) { return std::to_string(::getpid()) + "-" + stem; }
 
@@ -64,8 +57,9 @@ class HelperCopies : public ::testing::Test {
 
   std::string marker() const { return read_file(marker_); }
 
-  fs::path folder_;
-  fs::path marker_;
+  testsupport::TempFolder temp_{"program-end"};
+  const fs::path folder_ = temp_.path();
+  const fs::path marker_ = folder_ / "marker.txt";
   std::vector<std::unique_ptr<ChildProcess>> children_;
 };
 

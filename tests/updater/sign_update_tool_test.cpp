@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/temp_folder.h"
 #include "updater/manifest.h"
 #include "updater/update_signature.h"
 #include "web/codecs.h"
@@ -37,14 +38,12 @@ ToolRun run_tool(const std::string& arguments) {
 class SignUpdateTool : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("sign-update-" + std::to_string(getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
+    ASSERT_TRUE(temp_.ok());
     std::ofstream(folder_ / "program", std::ios::binary) << "the new program";
   }
-  void TearDown() override { fs::remove_all(folder_); }
   std::string path(const char* name) const { return "'" + (folder_ / name).string() + "'"; }
-  fs::path folder_;
+  testsupport::TempFolder temp_{"sign-update"};
+  const fs::path folder_ = temp_.path();
 };
 
 TEST_F(SignUpdateTool, SignsAFieldTheClientAccepts) {

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/temp_folder.h"
 #include "test_files.h"
 #include "updater/swap_script.h"
 
@@ -80,17 +81,13 @@ pid_t start_namesake(const fs::path& other_folder) {
 class SwapScriptRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("swap-run-" + std::to_string(getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    folder_ = root_ / "program folder";
+    ASSERT_TRUE(temp_.ok());
     fs::create_directories(folder_);
     fs::create_directories(root_ / "elsewhere");
   }
-  void TearDown() override { fs::remove_all(root_); }
-
-  fs::path root_;
-  fs::path folder_;
+  testsupport::TempFolder temp_{"swap-run"};
+  const fs::path root_ = temp_.path();
+  const fs::path folder_ = root_ / "program folder";  // a space in the path, as users have
 };
 
 TEST_F(SwapScriptRun, ReplacesTheProgramStartsItAndEndsOnlyTheUpdatingProcess) {

@@ -99,7 +99,7 @@ TEST(VersionOrder, ComparesDottedNumbersPartByPart) {
   EXPECT_FALSE(updater::is_well_formed_version(std::string(33, '1')));
 }
 
-TEST(ProgressView, ShowsTheCaptionsOfTheDownloadExamples) {
+TEST(ProgressView, BarPercentSizeAndSpeedFollowTheBytesReceived) {
   // A 25000-byte body read in chunks of 10240: the last call ends the bar and the percentage.
   const auto last = updater::progress_view(DownloadProgress{25000, 25000, 500, 25000});
   EXPECT_EQ(last.bar_position, 10000);
@@ -192,14 +192,9 @@ TEST(UpdateSignature, PipelinedDigestEqualsTheDigestOfTheWholeStream) {
   EXPECT_EQ(updater::PipelinedSha256(16).finish_hex(), updater::sha256_hex(""));
 }
 
-TEST(UpdateSignature, DigestAndBase64MatchKnownValues) {
+TEST(UpdateSignature, DigestMatchesKnownValues) {
   EXPECT_EQ(updater::sha256_hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-  EXPECT_EQ(updater::base64_encode("ab"), "YWI=");
-  EXPECT_EQ(updater::base64_decode("YWI="), std::optional<std::string>("ab"));
-  EXPECT_EQ(updater::base64_decode("YWJj"), std::optional<std::string>("abc"));
-  for (const char* bad : {"YWI", "Y=WI", "YW I", "YWI=YWI="}) {
-    EXPECT_FALSE(updater::base64_decode(bad).has_value()) << bad;
-  }
+  EXPECT_EQ(updater::sha256_hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
 }
 
 TEST(SwapScriptText, BatchScriptEndsOnlyThisProcessAndReplacesTheProgramByOneMove) {

@@ -78,7 +78,7 @@ TEST(HeaderLines, SkipsEmptyAndNamelessLinesAndTrims) {
 
 TEST(GatherReplyCookies, KeepsTheFirstPairOfEachExactSetCookieLine) {
   const std::vector<std::tuple<const char*, std::string, std::string>> cases = {
-      {"worked example", "Set-Cookie: b=2; path=/\r\nSet-Cookie: a=3; path=/\r\n", "b=2; a=3"},
+      {"two lines with attributes, in header order", "Set-Cookie: b=2; path=/\r\nSet-Cookie: a=3; path=/\r\n", "b=2; a=3"},
       {"no attributes", "Set-Cookie: a=1\r\n", "a=1"},
       {"other case not gathered", "set-cookie: a=1\r\n", ""},
       {"no space after colon not gathered", "Set-Cookie:a=1\r\n", ""},

@@ -64,7 +64,7 @@ TEST_F(ServiceExchange, RequestCarriesCookieFirstThenTheCompletedBlockInOrder) {
   const std::string accept = "Accept: */*", referer = "Referer: " + echo_url, lang = "Accept-Language: zh-cn",
                     form = "Content-Type: application/x-www-form-urlencoded";
   const std::vector<Case> cases = {
-      {"sign-in POST of the worked example", 1, "user=x&pass=y", "", true, "a=1", "",
+      {"form POST with a cookie string: Cookie first, then the completed block", 1, "user=x&pass=y", "", true, "a=1", "",
        "POST /__test/echo HTTP/1.1", {"Cookie: a=1", accept, referer, lang, kUserAgent, form}, "user=x&pass=y"},
       {"GET without cookie string: exactly four headers", 0, "", "", false, "", "",
        "GET /__test/echo HTTP/1.1", {accept, referer, lang, kUserAgent}, ""},
@@ -106,7 +106,7 @@ TEST_F(ServiceExchange, RequestCarriesCookieFirstThenTheCompletedBlockInOrder) {
 }
 
 TEST_F(ServiceExchange, ReplyCookiesAreGatheredMergedAndSentOnTheNextRequest) {
-  // The worked example: cookie a=1, reply sets b=2 then a=3.
+  // Cookie a=1, the reply sets b=2 then a=3: the reply's cookies lead and replace the old a.
   const std::string set_b_then_a = url("/__test/cookies?set=b%3D2%3B%20path%3D%2F&set=a%3D3%3B%20path%3D%2F");
   {
     shell::SharedCookieString cookies("a=1");
@@ -122,7 +122,7 @@ TEST_F(ServiceExchange, ReplyCookiesAreGatheredMergedAndSentOnTheNextRequest) {
     const auto echo = fetch(url("/__test/echo"), options);
     EXPECT_EQ(echoed_header(echo.body, "Cookie"), "b=2; a=3");
   }
-  // The merge example: deletion, replacement, a new cookie, an old one kept.
+  // Deletion, replacement, a new cookie and an old one kept, in one reply.
   {
     shell::SharedCookieString cookies("a=1; b=2; k=3");
     web::WebRequestOptions options;

@@ -1,4 +1,4 @@
-// Header name and value of a line, the text in front of a marker, and Base64.
+// Header name and value of a line, and the text in front of a marker.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -46,29 +46,6 @@ TEST(TextBefore, TextInFrontOfTheFirstMarkerAtOrAfterStart) {
   };
   for (const auto& [what, text, marker, start, ignore_case, expected] : cases)
     EXPECT_EQ(web::text_before(text, marker, start, ignore_case), expected) << what;
-}
-
-TEST(Base64Encode, StandardAlphabetWithFill) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"", ""},
-      {"f", "Zg=="},
-      {"fo", "Zm8="},
-      {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="},
-      {"fooba", "Zm9vYmE="},
-      {"foobar", "Zm9vYmFy"},
-      {"u:", "dTo="},
-      {"user:pass", "dXNlcjpwYXNz"},
-      {std::string("\xFB\xFF\xBF", 3), "+/+/"},
-      {std::string("\0\0\0", 3), "AAAA"},
-  };
-  for (const auto& [bytes, expected] : cases) EXPECT_EQ(web::base64_encode(bytes), expected) << bytes;
-  // Long input: no line breaks, length a multiple of four.
-  const std::string long_text = web::base64_encode(std::string(1000, '\x9C'));
-  EXPECT_EQ(long_text.size(), 1336u);
-  EXPECT_EQ(long_text.find('\n'), std::string::npos);
-  EXPECT_EQ(long_text.substr(0, 8), "nJycnJyc");
-  EXPECT_EQ(long_text.substr(long_text.size() - 4), "nA==");
 }
 
 }  // namespace

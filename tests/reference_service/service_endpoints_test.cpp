@@ -40,7 +40,7 @@ std::string json_string(const std::string& json, const std::string& key) {
       out += e == 'n' ? '\n' : e == 'r' ? '\r' : e;
       continue;
     }
-    unsigned cp = std::stoul(json.substr(i + 1, 4), nullptr, 16);
+    const auto cp = static_cast<unsigned>(std::stoul(json.substr(i + 1, 4), nullptr, 16));
     i += 4;
     if (cp < 0x80) {
       out += static_cast<char>(cp);

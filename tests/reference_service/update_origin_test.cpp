@@ -2,6 +2,7 @@
 // release file whole, by ranges, without a length and cut short.
 #include "http_fetch.h"
 #include "reference_service.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -75,15 +76,12 @@ bool ed25519_verifies(const std::string& message, const std::string& signature_b
 class UpdateOrigin : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("refsvc-release-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
+    ASSERT_TRUE(temp_.ok());
     std::mt19937 rng(7);
     release_.resize(300001);
     for (char& c : release_) c = static_cast<char>(rng());
     std::ofstream(dir_ / "rewrite-client-2.4", std::ios::binary) << release_;
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   FetchReply get(const ReferenceService& svc, const std::string& path, std::vector<std::string> headers = {}) {
     FetchRequest r;
@@ -92,7 +90,8 @@ class UpdateOrigin : public ::testing::Test {
     return fetch(r);
   }
 
-  fs::path dir_;
+  testsupport::TempFolder temp_{"refsvc-release"};
+  const fs::path dir_ = temp_.path();
   std::string release_;
 };
 

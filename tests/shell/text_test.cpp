@@ -117,17 +117,6 @@ TEST(TextTrim, RemovesOnlySpacesAndFullWidthSpacesAtBothEnds) {
   for (const auto& c : cases) EXPECT_EQ(text::trim(c.subject), c.expected) << c.what;
 }
 
-TEST(TextLeftRight, ClampToTheText) {
-  EXPECT_EQ(text::left("abc", 2), "ab");
-  EXPECT_EQ(text::left("abc", 0), "");
-  EXPECT_EQ(text::left("abc", -1), "");
-  EXPECT_EQ(text::left("abc", 99), "abc");
-  EXPECT_EQ(text::right("abc", 2), "bc");
-  EXPECT_EQ(text::right("abc", 0), "");
-  EXPECT_EQ(text::right("abc", -3), "");
-  EXPECT_EQ(text::right("abc", 99), "abc");
-}
-
 TEST(TextBytes, EndAtTheFirstZeroByte) {
   EXPECT_EQ(text::bytes_to_text(std::string("ab\0cd", 5)), "ab");
   EXPECT_EQ(text::bytes_to_text(std::string("\0", 1)), "");
