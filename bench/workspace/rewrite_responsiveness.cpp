@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
   std::printf("rewrite responsiveness (%d runs, medians)\n", kRuns);
   std::printf("  stalled reply:         %.0f ms pass, %ld ticks of a 10 ms timer, largest gap %.1f ms (goal < 50 ms)\n",
               stalled_ms, ticks, largest_gap);
-  std::printf("  resident memory:       %.1f MB with the window open (goal < 80 MB)\n", rss_kib / 1024.0);
+  std::printf("  resident memory:       %.1f MB with the window open (goal < 80 MB)\n", static_cast<double>(rss_kib) / 1024.0);
   if (pressed.empty()) {
     std::printf("  press to result:       no result was shown\n");
     service.reset();

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "test_files.h"
@@ -60,21 +61,27 @@ TEST(SwapInterrupted, TheProgramFileIsTheOldOrTheNewOneWhereverTheScriptIsKilled
 
   for (std::size_t stop_at = 0; stop_at <= steps; ++stop_at) {
     SCOPED_TRACE("stopped at step " + std::to_string(stop_at));
-    fs::remove_all(root);
-    fs::create_directories(root);
-    const fs::path program = root / kProgramName;
+    // A folder per run: a program the last run started may still be writing into its own.
+    const fs::path folder = root / ("run " + std::to_string(stop_at));
+    fs::create_directories(folder);
+    const fs::path program = folder / kProgramName;
     write_file(program, program_text("old"), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
     // A fresh download carries no execute bits until it is readied for the swap.
-    write_file(root / updater::kDownloadFileName, program_text("new"), fs::perms::owner_read | fs::perms::owner_write);
-    ASSERT_TRUE(updater::prepare_download_for_swap(root.string(), kProgramName));
+    write_file(folder / updater::kDownloadFileName, program_text("new"), fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(updater::prepare_download_for_swap(folder.string(), kProgramName));
 
     const pid_t updating = fork();  // stands in for the running client
     if (updating == 0) {
       sleep(30);
       _exit(0);
     }
-    const fs::path script_path = root / updater::kShellScriptName;
-    write_file(script_path, script_stopping_at(updater::shell_swap_script(root.string(), kProgramName, updating), stop_at),
+    // Reaped as soon as the script ends it, as the client's parent would.
+    std::thread reaper([updating] {
+      int ended = 0;
+      waitpid(updating, &ended, 0);
+    });
+    const fs::path script_path = folder / updater::kShellScriptName;
+    write_file(script_path, script_stopping_at(updater::shell_swap_script(folder.string(), kProgramName, updating), stop_at),
                fs::perms::owner_all);
     const pid_t script = fork();
     if (script == 0) {
@@ -88,15 +95,18 @@ TEST(SwapInterrupted, TheProgramFileIsTheOldOrTheNewOneWhereverTheScriptIsKilled
       waitpid(script, &status, 0);
     }
     kill(updating, SIGKILL);
-    waitpid(updating, &status, 0);
+    reaper.join();
 
     ASSERT_TRUE(fs::exists(program));
     const std::string now = read_all(program);
     EXPECT_TRUE(now == program_text("old") || now == program_text("new")) << now;
     EXPECT_EQ(access(program.c_str(), X_OK), 0);
-    if (stop_at == steps) EXPECT_EQ(now, program_text("new"));
+    if (stop_at == steps) {
+      EXPECT_EQ(now, program_text("new"));
+    }
   }
-  fs::remove_all(root);
+  std::error_code ignored;
+  fs::remove_all(root, ignored);
 }
 
 }  // namespace

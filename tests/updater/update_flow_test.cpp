@@ -291,10 +291,10 @@ class UpdateFlowTest : public QObject {
                          .arg(updater::kDownloadClientHeight)),
              qPrintable(log));
     // The countdown, one second apart, after the speed and size labels went away.
-    const int hidden = run.lines.indexOf(QStringLiteral("LABELS_HIDDEN"));
-    const int three = run.lines.indexOf(QStringLiteral("CAPTION|更新完毕，等待3秒自动运行新版本……"));
-    const int two = run.lines.indexOf(QStringLiteral("CAPTION|更新完毕，等待2秒自动运行新版本……"));
-    const int one = run.lines.indexOf(QStringLiteral("CAPTION|更新完毕，等待1秒自动运行新版本……"));
+    const qsizetype hidden = run.lines.indexOf(QStringLiteral("LABELS_HIDDEN"));
+    const qsizetype three = run.lines.indexOf(QStringLiteral("CAPTION|更新完毕，等待3秒自动运行新版本……"));
+    const qsizetype two = run.lines.indexOf(QStringLiteral("CAPTION|更新完毕，等待2秒自动运行新版本……"));
+    const qsizetype one = run.lines.indexOf(QStringLiteral("CAPTION|更新完毕，等待1秒自动运行新版本……"));
     QVERIFY2(hidden >= 0 && hidden < three && three < two && two < one, qPrintable(log));
     // The script ended the child by its id, swapped the files and started the new program.
     QCOMPARE(run.exit_status, QProcess::CrashExit);

@@ -131,7 +131,7 @@ int run_closing_child(int argc, char** argv) {
   shell::session().cookies.assign(qEnvironmentVariable("WS_COOKIES").toStdString());
   shell::session().csrf_token = qEnvironmentVariable("WS_TOKEN").toStdString();
   shell::session().is_vip.store(1);
-  return shell::run_application(argc, argv, [] {
+  shell::run_application(argc, argv, [] {
     auto* window = new WorkspaceWindow;
     window->show();
     control<QPlainTextEdit>(window, "超级编辑框1")->setPlainText(QStringLiteral("卡住的请求"));

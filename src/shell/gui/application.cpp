@@ -29,7 +29,7 @@ void apply_application_look() {
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/app_icon.png")));
 }
 
-int run_application(int& argc, char** argv, const std::function<void()>& open_first_window) {
+void run_application(int& argc, char** argv, const std::function<void()>& open_first_window) {
   QApplication app(argc, argv);
   apply_application_look();
   QApplication::setQuitOnLastWindowClosed(true);

@@ -10,7 +10,7 @@ namespace shell {
 // and runs the message loop. The loop ends when the last window closes; then the clean-up
 // runs once and the process ends at once with exit code 0 (a worker still inside a request
 // is not waited for). Does not return.
-int run_application(int& argc, char** argv, const std::function<void()>& open_first_window);
+[[noreturn]] void run_application(int& argc, char** argv, const std::function<void()>& open_first_window);
 
 // The application-wide look of every window: the CJK font (12 px) and the program icon.
 // Window tests call it too, so they lay out text as the program does.
