@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string_view>
 
 #include "account/profile_file.h"
@@ -39,6 +42,13 @@ std::string user_config_folder() {
 std::string beside_program() { return shell::program_folder() + "/" + kFileName; }
 std::string in_user_folder() { return user_config_folder() + "/" + kFileName; }
 
+// Creates the folder and its parent (~/.config) when missing.
+void make_user_config_folder() {
+  const std::string folder = user_config_folder();
+  ::mkdir(folder.substr(0, folder.find_last_of('/')).c_str(), 0700);
+  ::mkdir(folder.c_str(), 0700);
+}
+
 bool file_exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
 // Bytes that the profile file would change or cut: zero, line breaks, the blanks and quotes
@@ -59,25 +69,51 @@ bool survives_plain(const std::string& s) {
   return s.front() != kEscapeMarker;
 }
 
-}  // namespace
-
-std::string read_path() {
-  std::string forced = path_override().get();
-  if (!forced.empty()) return forced;
-  std::string local = beside_program();
-  if (file_exists(local)) return local;
-  return in_user_folder();
+// A whole copy through a temporary file and a rename: the target is all of it or nothing.
+bool copy_file_whole(const std::string& from, const std::string& to) {
+  std::ifstream in(from, std::ios::binary);
+  if (!in) return false;
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string temporary = to + ".part";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    out.flush();
+    if (!out) {
+      std::remove(temporary.c_str());
+      return false;
+    }
+  }
+  return std::rename(temporary.c_str(), to.c_str()) == 0;
 }
 
-std::string write_path() {
+}  // namespace
+
+ConfigPlace choose_config_place(bool beside_exists, bool program_folder_writable, bool user_file_exists) {
+  if (beside_exists) return program_folder_writable ? ConfigPlace::BesideProgram : ConfigPlace::MoveToUserFolder;
+  if (user_file_exists) return ConfigPlace::UserFolder;
+  return program_folder_writable ? ConfigPlace::BesideProgram : ConfigPlace::UserFolder;
+}
+
+std::string path() {
   std::string forced = path_override().get();
   if (!forced.empty()) return forced;
-  if (::access(shell::program_folder().c_str(), W_OK) == 0) return beside_program();
-  std::string folder = user_config_folder();
-  // Create the folder and its parent (~/.config) when missing.
-  ::mkdir(folder.substr(0, folder.find_last_of('/')).c_str(), 0700);
-  ::mkdir(folder.c_str(), 0700);
-  return in_user_folder();
+  const std::string beside = beside_program();
+  const std::string user = in_user_folder();
+  switch (choose_config_place(file_exists(beside), ::access(shell::program_folder().c_str(), W_OK) == 0,
+                              file_exists(user))) {
+    case ConfigPlace::BesideProgram:
+      return beside;
+    case ConfigPlace::MoveToUserFolder:
+      make_user_config_folder();
+      // Once: the file beside the program is copied over and from then on left alone.
+      if (!file_exists(user)) copy_file_whole(beside, user);
+      return user;
+    case ConfigPlace::UserFolder:
+      make_user_config_folder();
+      return user;
+  }
+  return user;
 }
 
 void override_path_for_testing(std::string path) { path_override().override_for_testing(std::move(path)); }
@@ -123,11 +159,11 @@ std::string decode_value(const std::string& stored) {
 }
 
 std::string read_value(const char* key) {
-  return decode_value(profile::read_string(read_path(), kSection, key));
+  return decode_value(profile::read_string(path(), kSection, key));
 }
 
 bool write_value(const char* key, const std::string& value) {
-  return profile::write_string(write_path(), kSection, key, value.empty() ? std::string() : encode_value(value));
+  return profile::write_string(path(), kSection, key, value.empty() ? std::string() : encode_value(value));
 }
 
 }  // namespace account::config

@@ -14,12 +14,21 @@ inline constexpr const char* kPasswordKey = "pass";
 // The scrambler's constant, the same for writing and reading.
 inline constexpr int kScrambleShift = 7;
 
-// Where the file is read from: beside the program when a file is there, else in the user's
+// Where the file lives, for reading and writing alike: beside the program, or in the user's
 // configuration folder ($XDG_CONFIG_HOME or ~/.config, subfolder "rewrite-client").
-std::string read_path();
-// Where the file is written: beside the program when that folder is writable, else in the
-// user's configuration folder (created when missing).
-std::string write_path();
+enum class ConfigPlace {
+  BesideProgram,     // the program's folder is writable: the file beside the program
+  UserFolder,        // the file in the user's folder
+  MoveToUserFolder,  // a file lies beside a program whose folder cannot be written: it is
+                     // copied to the user's folder once, and that copy is read and written
+};
+
+// An existing file is kept where it can be written; a new one goes beside the program when
+// that folder is writable.
+ConfigPlace choose_config_place(bool beside_exists, bool program_folder_writable, bool user_file_exists);
+
+// The file's path as the place says (the user's folder is created when it is the one).
+std::string path();
 
 // Test hook: read and write this file instead (empty text: back to the real places).
 void override_path_for_testing(std::string path);

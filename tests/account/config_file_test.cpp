@@ -93,19 +93,44 @@ class ConfigLocationTest : public ::testing::Test {
   std::string old_xdg_;
 };
 
-TEST_F(ConfigLocationTest, FileBesideTheProgramWinsOverTheUserFolder) {
+TEST(ConfigPlace, AnExistingFileIsKeptWhereItCanBeWrittenAndReadFromThere) {
+  using config::ConfigPlace;
+  const struct {
+    bool beside_exists, folder_writable, user_exists;
+    ConfigPlace place;
+  } cases[] = {
+      {true, true, false, ConfigPlace::BesideProgram},
+      {true, true, true, ConfigPlace::BesideProgram},
+      {true, false, false, ConfigPlace::MoveToUserFolder},
+      {true, false, true, ConfigPlace::MoveToUserFolder},
+      {false, true, true, ConfigPlace::UserFolder},
+      {false, false, true, ConfigPlace::UserFolder},
+      {false, true, false, ConfigPlace::BesideProgram},
+      {false, false, false, ConfigPlace::UserFolder},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(config::choose_config_place(c.beside_exists, c.folder_writable, c.user_exists), c.place)
+        << c.beside_exists << c.folder_writable << c.user_exists;
+  }
+}
+
+TEST_F(ConfigLocationTest, TheFileThatIsReadIsTheFileThatIsWritten) {
+  // Only the user folder has a file: it is read, and forgetting the account takes effect there.
   const std::string user_file = dir.file("rewrite-client/Config.ini");
   std::filesystem::create_directories(dir.path() / "rewrite-client");
   ASSERT_TRUE(account::profile::write_string(user_file, "User", "username", config::encode_value("from-user-folder")));
-  EXPECT_EQ(config::read_path(), user_file);
+  EXPECT_EQ(config::path(), user_file);
   EXPECT_EQ(config::read_value(config::kUserNameKey), "from-user-folder");
+  ASSERT_TRUE(config::write_value(config::kUserNameKey, ""));
+  EXPECT_EQ(config::read_value(config::kUserNameKey), "");
+  EXPECT_FALSE(std::filesystem::exists(beside_));
 
-  // The program's folder is writable here, so writing goes beside the program, and from then
-  // on that file is the one read.
-  EXPECT_EQ(config::write_path(), beside_);
-  ASSERT_TRUE(config::write_value(config::kUserNameKey, "beside-program"));
-  EXPECT_EQ(config::read_path(), beside_);
+  // A file beside the program, in a folder that can be written, is the one used.
+  ASSERT_TRUE(account::profile::write_string(beside_, "User", "username", config::encode_value("beside-program")));
+  EXPECT_EQ(config::path(), beside_);
   EXPECT_EQ(config::read_value(config::kUserNameKey), "beside-program");
+  ASSERT_TRUE(config::write_value(config::kUserNameKey, "changed"));
+  EXPECT_EQ(account::profile::read_string(beside_, "User", "username"), config::encode_value("changed"));
 }
 
 }  // namespace
