@@ -392,6 +392,8 @@ class SignInWindowTest : public QObject {
   void refused_registration_shows_the_service_message_and_stays_on_the_page() {
     SignInWindow* window = open_window();
     QTest::mouseClick(child<shell::PictureButton>(window, "图形按钮2"), Qt::LeftButton);
+    auto* captcha = child<QLabel>(window, "图片框5");
+    const qint64 picture_before = picture_key(captcha);
     child<QLineEdit>(window, "编辑框4")->setText(testsupport::kDemoUser);
     child<QLineEdit>(window, "编辑框5")->setText(QStringLiteral("x"));
     child<QLineEdit>(window, "编辑框6")->setText(QStringLiteral("a@example.com"));
@@ -399,8 +401,19 @@ class SignInWindowTest : public QObject {
         QString::fromStdString(service_->captcha_code(shell::session().register_cookies.snapshot())));
     QTest::mouseClick(child<shell::PictureButton>(window, "图形按钮4"), Qt::LeftButton);
     QTRY_COMPARE(boxes_.texts(), QStringList{QStringLiteral("该账号已被注册，请换一个")});
-    QTest::qWait(50);
+    // The attempt spent the register captcha: a new picture and an empty code box.
+    QTRY_VERIFY(picture_key(captcha) != picture_before && picture_key(captcha) != 0);
+    QVERIFY(child<QLineEdit>(window, "编辑框7")->text().isEmpty());
     QCOMPARE(child<QStackedWidget>(window, "高级选择夹1")->currentIndex(), 1);
+  }
+
+  void a_reply_that_cannot_be_read_is_said_to_be_one() {
+    SignInWindow* window = open_window();
+    type_login(window, testsupport::kDemoUser, testsupport::kDemoPassword, current_code());
+    service_->set_fault("/zb_users/plugin/tavro_us/cmd.php", "garbage");
+    QTest::mouseClick(child<shell::PictureButton>(window, "图形按钮3"), Qt::LeftButton);
+    QTRY_COMPARE(boxes_.texts(), QStringList{QStringLiteral("服务器返回了无法识别的内容，请稍后重试。")});
+    QVERIFY(workspace_windows().isEmpty());
   }
 
   void registration_answer_after_the_window_is_gone_is_only_shown() {

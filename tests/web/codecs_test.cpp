@@ -114,6 +114,20 @@ TEST(CharCount, CountsUtf16UnitsOfTheDecodedText) {
   EXPECT_EQ(web::char_count(article), 2000);
 }
 
+TEST(CodePageConversion, DefaultIgnorableCharactersBecomeQuestionMarksToo) {
+  const struct {
+    const char* utf8;
+    const char* gbk;
+  } cases[] = {
+      {"a\u200Bb", "a?b"},  // zero-width space
+      {"a\u2061b", "a?b"},  // function application
+      {"\uFEFFx", "?x"},    // byte-order mark
+      {"so\u00ADft", "so?ft"},  // soft hyphen
+      {"a\u200D\u200Cb", "a??b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(web::utf8_to_gbk(c.utf8), c.gbk) << c.gbk;
+}
+
 TEST(CodePageConversion, RoundTripsAndSubstitutesQuestionMarks) {
   const std::string utf8 = "a中文€·’";
   EXPECT_EQ(web::utf8_to_gbk(utf8), "a\xD6\xD0\xCE\xC4\x80\xA1\xA4\xA1\xAF");

@@ -34,6 +34,9 @@ bool Faults::apply(const httplib::Request& req, httplib::Response& res) {
     fault = it->second;
     if (--it->second.remaining <= 0) armed_.erase(it);
   }
+  // A fault answers before any handler has read the request's body; the connection is closed
+  // after it so the unread body is never taken for the next request.
+  if (fault.mode != FaultMode::kStall) res.set_header("Connection", "close");
   switch (fault.mode) {
     case FaultMode::kStall:
       std::this_thread::sleep_for(std::chrono::seconds(fault.seconds));
