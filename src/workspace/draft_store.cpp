@@ -3,8 +3,8 @@
 #include <sqlite3.h>
 
 #include <filesystem>
-#include <mutex>
 
+#include "shell/overridable_setting.h"
 #include "workspace/draft_location.h"
 
 namespace workspace {
@@ -13,8 +13,11 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 2000;
 
-std::mutex path_lock;
-std::string path_override;
+// Empty: the platform's data folder.
+shell::OverridableSetting<std::string>& path_override() {
+  static shell::OverridableSetting<std::string> setting{std::string()};
+  return setting;
+}
 
 std::string column_text(sqlite3_stmt* statement, int column) {
   const void* bytes = sqlite3_column_blob(statement, column);
@@ -29,17 +32,11 @@ bool bind(sqlite3_stmt* statement, int index, const std::string& bytes) {
 }  // namespace
 
 std::string draft_store_path() {
-  {
-    std::lock_guard guard(path_lock);
-    if (!path_override.empty()) return path_override;
-  }
-  return default_draft_store_path();
+  std::string forced = path_override().get();
+  return forced.empty() ? default_draft_store_path() : forced;
 }
 
-void override_draft_store_path_for_testing(const std::string& path) {
-  std::lock_guard guard(path_lock);
-  path_override = path;
-}
+void override_draft_store_path_for_testing(const std::string& path) { path_override().override_for_testing(path); }
 
 DraftStore::DraftStore(std::string path) : path_(std::move(path)) {}
 

@@ -7,11 +7,17 @@
 #include <QTimer>
 #include <memory>
 
+#include "shell/overridable_setting.h"
+
 namespace account {
 namespace {
 
 const QString kKey = QStringLiteral("remembered-password");
-QString service_name = QStringLiteral("rewrite-client");
+
+shell::OverridableSetting<QString>& service_name() {
+  static shell::OverridableSetting<QString> setting{QStringLiteral("rewrite-client")};
+  return setting;
+}
 
 // Runs the job to its end or until the time is up. A finished job is the caller's to delete;
 // a job still running afterwards deletes itself when it finishes.
@@ -39,7 +45,7 @@ StoreStatus status_of(const QKeychain::Job* job) {
 }  // namespace
 
 StoredPassword read_remembered_password() {
-  auto* job = new QKeychain::ReadPasswordJob(service_name);
+  auto* job = new QKeychain::ReadPasswordJob(service_name().get());
   job->setKey(kKey);
   StoredPassword result;
   if (!run_bounded(job)) return result;
@@ -53,7 +59,7 @@ StoredPassword read_remembered_password() {
 }
 
 StoreStatus store_remembered_password(const std::string& password_gbk) {
-  auto* job = new QKeychain::WritePasswordJob(service_name);
+  auto* job = new QKeychain::WritePasswordJob(service_name().get());
   job->setKey(kKey);
   job->setBinaryData(QByteArray(password_gbk.data(), static_cast<qsizetype>(password_gbk.size())));
   if (!run_bounded(job)) return StoreStatus::Unavailable;
@@ -62,7 +68,7 @@ StoreStatus store_remembered_password(const std::string& password_gbk) {
 }
 
 StoreStatus forget_remembered_password() {
-  auto* job = new QKeychain::DeletePasswordJob(service_name);
+  auto* job = new QKeychain::DeletePasswordJob(service_name().get());
   job->setKey(kKey);
   if (!run_bounded(job)) return StoreStatus::Unavailable;
   std::unique_ptr<QKeychain::Job> owned(job);
@@ -70,6 +76,6 @@ StoreStatus forget_remembered_password() {
   return status == StoreStatus::NotFound ? StoreStatus::Ok : status;
 }
 
-void set_credential_service_for_testing(const QString& service) { service_name = service; }
+void set_credential_service_for_testing(const QString& service) { service_name().override_for_testing(service); }
 
 }  // namespace account

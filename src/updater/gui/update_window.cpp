@@ -12,6 +12,7 @@
 #include "shell/gui/message_box.h"
 #include "shell/gui/qt_text.h"
 #include "shell/gui/return_path.h"
+#include "shell/overridable_setting.h"
 #include "shell/program_end.h"
 #include "updater/current_version.h"
 #include "updater/progress_view.h"
@@ -23,18 +24,25 @@
 namespace updater {
 namespace {
 
-std::mutex location_lock;
-std::string folder_override;
-std::string program_name_override;
+// Where the program file to replace lives, and its name; empty: this program's own.
+struct ProgramLocation {
+  std::string folder;
+  std::string program_name;
+};
+
+shell::OverridableSetting<ProgramLocation>& location_override() {
+  static shell::OverridableSetting<ProgramLocation> setting{ProgramLocation{}};
+  return setting;
+}
 
 std::string program_folder_to_update() {
-  std::lock_guard guard(location_lock);
-  return folder_override.empty() ? shell::program_folder() : folder_override;
+  const std::string folder = location_override().get().folder;
+  return folder.empty() ? shell::program_folder() : folder;
 }
 
 std::string program_name_to_update() {
-  std::lock_guard guard(location_lock);
-  return program_name_override.empty() ? shell::own_executable_name() : program_name_override;
+  const std::string name = location_override().get().program_name;
+  return name.empty() ? shell::own_executable_name() : name;
 }
 
 QString qt(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -51,9 +59,7 @@ struct UpdateWindow::WorkerState {
 };
 
 void UpdateWindow::set_program_location_for_testing(const std::string& folder, const std::string& program_name) {
-  std::lock_guard guard(location_lock);
-  folder_override = folder;
-  program_name_override = program_name;
+  location_override().override_for_testing(ProgramLocation{folder, program_name});
 }
 
 UpdateWindow::UpdateWindow(const UpdateManifest& manifest, QWidget* parent)

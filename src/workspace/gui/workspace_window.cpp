@@ -12,7 +12,6 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
-#include <atomic>
 #include <thread>
 
 #include "shell/gui/browser.h"
@@ -20,6 +19,7 @@
 #include "shell/gui/picture_button.h"
 #include "shell/gui/qt_text.h"
 #include "shell/gui/return_path.h"
+#include "shell/overridable_setting.h"
 #include "shell/session_state.h"
 #include "web/codecs.h"
 #include "web/service_api.h"
@@ -39,7 +39,11 @@ constexpr int kColourPeriodMs = 200;
 constexpr int kDraftDelayMs = 700;
 const char* const kContactNumber = "66888";
 
-std::atomic<int> watchdog_period_override{0};
+// 0: the normal minute.
+shell::OverridableSetting<int>& watchdog_period_override() {
+  static shell::OverridableSetting<int> setting{0};
+  return setting;
+}
 
 QLabel* transparent_label(QWidget* parent, const char* name, QRect place, const QString& text = {}) {
   auto* label = new QLabel(parent);
@@ -138,7 +142,7 @@ WorkspaceWindow::WorkspaceWindow(QWidget* parent)
   show_membership();
   centre_on_screen();
 
-  const int period = watchdog_period_override.load();
+  const int period = watchdog_period_override().get();
   watchdog_timer_->start(period > 0 ? period : kWatchdogPeriodMs);
   colour_timer_->start(kColourPeriodMs);
 
@@ -187,7 +191,7 @@ void WorkspaceWindow::save_result_draft() {
   drafts_->save_result(user_name_, box_text(before_edit_), box_text(after_edit_));
 }
 
-void WorkspaceWindow::set_watchdog_period_for_testing(int ms) { watchdog_period_override.store(ms); }
+void WorkspaceWindow::set_watchdog_period_for_testing(int ms) { watchdog_period_override().override_for_testing(ms); }
 
 void WorkspaceWindow::set_user_name(const std::string& gbk) {
   // A long name is cut with "…" so it stays clear of the check-in button; whole in the tooltip.
