@@ -3,13 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string_view>
 
 #include "account/profile_file.h"
+#include "shell/atomic_file.h"
 #include "shell/hex.h"
 #include "shell/overridable_setting.h"
 #include "shell/program_end.h"
@@ -69,22 +69,12 @@ bool survives_plain(const std::string& s) {
   return s.front() != kEscapeMarker;
 }
 
-// A whole copy through a temporary file and a rename: the target is all of it or nothing.
+// A whole copy: the target is all of it or nothing.
 bool copy_file_whole(const std::string& from, const std::string& to) {
   std::ifstream in(from, std::ios::binary);
   if (!in) return false;
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::string temporary = to + ".part";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    out.flush();
-    if (!out) {
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  return std::rename(temporary.c_str(), to.c_str()) == 0;
+  return shell::replace_file_atomically(to, bytes);
 }
 
 }  // namespace

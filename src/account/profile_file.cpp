@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/atomic_file.h"
 #include "shell/cut_at_zero.h"
 
 namespace account::profile {
@@ -93,52 +94,6 @@ std::string value_of(std::string_view line) {
   return std::string(value);
 }
 
-std::string folder_of(const std::string& path) {
-  std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-bool write_all(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Writes the new contents beside the file and renames them over it, so that a reader (or a
-// crash) sees either the old file or the new one, never a half-written one.
-bool replace_file(const std::string& path, const std::string& bytes) {
-  std::string temp = path + ".XXXXXX";
-  std::vector<char> temp_name(temp.begin(), temp.end());
-  temp_name.push_back('\0');
-  int fd = ::mkstemp(temp_name.data());
-  if (fd < 0) return false;
-  struct stat old_stat {};
-  // Keep the old file's permissions; a new file is private to the user.
-  ::fchmod(fd, ::stat(path.c_str(), &old_stat) == 0 ? (old_stat.st_mode & 07777) : 0600);
-  bool ok = write_all(fd, bytes) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(temp_name.data(), path.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temp_name.data());
-    return false;
-  }
-  int dir = ::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string read_string(const std::string& path, const std::string& section, const std::string& key) {
@@ -215,7 +170,7 @@ bool write_string(const std::string& path, const std::string& section, const std
     bool needs_break = lines[i].line_break.empty() && i + 1 < lines.size();
     bytes += needs_break ? line_break : lines[i].line_break;
   }
-  return replace_file(path, bytes);
+  return shell::replace_file_atomically(path, bytes);
 }
 
 }  // namespace account::profile

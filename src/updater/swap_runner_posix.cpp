@@ -6,27 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
 
+#include "shell/atomic_file.h"
 #include "updater/swap_script.h"
 
 namespace updater {
 namespace {
-
-bool write_whole_file(const std::string& path, const std::string& content) {
-  const std::string temporary = path + ".part";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << content;
-    out.flush();
-    if (!out) {
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  return std::rename(temporary.c_str(), path.c_str()) == 0;
-}
 
 unsigned program_mode(const std::string& program_path) {
   struct stat info {};
@@ -77,7 +62,7 @@ SwapLaunch write_swap_script(const std::string& folder, const std::string& progr
   SwapLaunch launch;
   launch.script_path = folder + "/" + kShellScriptName;
   if (!prepare_download_for_swap(folder, program_name)) return launch;
-  if (!write_whole_file(launch.script_path, shell_swap_script(folder, program_name, process_id))) {
+  if (!shell::replace_file_atomically(launch.script_path, shell_swap_script(folder, program_name, process_id))) {
     return launch;
   }
   launch.started = start_detached(folder, launch.script_path);
