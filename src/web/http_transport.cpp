@@ -97,9 +97,11 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
 }
 
 // Ends an exchange that has made no progress for longer than the limit, once connected.
+// Also ends it once the whole exchange has gone past its deadline.
 struct StallWatch {
   using Clock = std::chrono::steady_clock;
   long limit_ms;
+  Clock::time_point deadline;
   Clock::time_point last_activity = Clock::now();
   curl_off_t last_down = 0;
   curl_off_t last_up = 0;
@@ -125,6 +127,7 @@ int on_progress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ult
     watch->last_up = ulnow;
     watch->last_activity = now;
   }
+  if (now > watch->deadline) return 1;
   const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - watch->last_activity).count();
   return idle > watch->limit_ms ? 1 : 0;
 }
@@ -169,7 +172,8 @@ struct Hop {
   std::string url;
   std::string method;
   bool send_body = true;
-  bool send_cookie = true;  // false once a redirect leaves the original origin
+  bool same_origin = true;  // false once a redirect leaves the original origin: no cookie, no Referer
+  StallWatch::Clock::time_point deadline;
 };
 
 struct HopResult {
@@ -195,11 +199,12 @@ HopResult run_hop(CURL* easy, const Request& request, const Hop& hop) {
 
   HeaderList headers;
   bool ok = true;
-  if (hop.send_cookie && !request.cookie.empty() && !has_line_break(request.cookie))
+  if (hop.same_origin && !request.cookie.empty() && !has_line_break(request.cookie))
     ok &= headers.add("Cookie: " + request.cookie);
   for (const auto& [name, value] : request.headers) {
     if (has_line_break(name) || has_line_break(value)) continue;
-    if (!hop.send_cookie && text::ascii_lower(name) == "cookie") continue;
+    const std::string lower = text::ascii_lower(name);
+    if (!hop.same_origin && (lower == "cookie" || lower == "referer")) continue;
     // "Name;" is libcurl's spelling of a header with an empty value ("Name:" would remove it).
     ok &= headers.add(value.empty() ? name + ";" : name + ": " + value);
   }
@@ -210,7 +215,7 @@ HopResult run_hop(CURL* easy, const Request& request, const Hop& hop) {
   if (!ok) return failed_hop(NoReplyReason::Other);
 
   Sink sink;
-  StallWatch watch{request.limit_ms};
+  StallWatch watch{request.limit_ms, hop.deadline};
   watch.easy = easy;
 
   // Connecting has its own limit; the stall watch below takes over once connected.
@@ -313,9 +318,13 @@ bool is_redirect(long status) {
 
 Reply perform(CURL* easy, const Request& request) {
   std::optional<Origin> first_origin;  // parsed only when a redirect needs it
-  Hop hop{request.url, request.method};
+  Hop hop{request.url, request.method, true, true, {}};
+  hop.deadline = request.limit_ms >= 0
+                     ? StallWatch::Clock::now() + std::chrono::milliseconds(kWholeExchangeFactor * request.limit_ms)
+                     : StallWatch::Clock::time_point::max();
   for (int redirects = 0;; ++redirects) {
     HopResult result = run_hop(easy, request, hop);
+    result.reply.from_first_origin = hop.same_origin;
     if (!result.reply.ok || !request.follow_redirects) return result.reply;
     if (!is_redirect(result.reply.status) || result.location.empty()) return result.reply;
 
@@ -329,13 +338,16 @@ Reply perform(CURL* easy, const Request& request) {
     if (from->scheme == "https" && to->scheme == "http") return no_reply(NoReplyReason::RedirectRefused);
 
     const long status = result.reply.status;
+    // The cookie string, the Referer and a request body belong to the service's origin.
+    const bool stays = hop.same_origin && first_origin && *to == *first_origin;
+    // 307 and 308 would send the same request, body and all, to another origin.
+    if (!stays && (status == 307 || status == 308)) return no_reply(NoReplyReason::RedirectRefused);
     if ((status == 303 && hop.method != "HEAD") || ((status == 301 || status == 302) && hop.method == "POST")) {
       hop.method = "GET";
       hop.send_body = false;
     }
     hop.url = std::move(result.location);
-    // The cookie string belongs to the service's origin and goes nowhere else.
-    hop.send_cookie = hop.send_cookie && first_origin && *to == *first_origin;
+    hop.same_origin = stays;
   }
 }
 

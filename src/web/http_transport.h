@@ -14,6 +14,9 @@
 namespace web::http {
 
 inline constexpr long kDefaultLimitMs = 15000;
+// The whole exchange, redirects included, may take this many times the per-phase limit (60 s
+// for the usual 15 s): a server that sends a byte now and then never trips the stall limit.
+inline constexpr long kWholeExchangeFactor = 4;
 inline constexpr std::size_t kMaxReplyBody = 32u * 1024u * 1024u;
 inline constexpr int kMaxRedirects = 10;
 
@@ -37,6 +40,7 @@ struct Request {
 struct Reply {
   bool ok = false;        // false: no usable response (status 0, nothing else)
   NoReplyReason no_reply = NoReplyReason::None;  // why, when !ok
+  bool from_first_origin = true;  // the final response came from the request's own origin
   long status = 0;
   std::string headers;    // final response, "Name: value" lines each ending in CR LF
   std::string body;

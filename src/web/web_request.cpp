@@ -47,7 +47,9 @@ std::string run(CURL* easy, const std::string& url, const WebRequestOptions& o) 
 
   http::Reply reply = http::perform(easy, request);
 
-  std::string cookies = http::gather_reply_cookies(reply.headers);
+  // Only the service's own origin sets its cookies: a reply that a redirect brought from
+  // elsewhere cannot replace them.
+  std::string cookies = reply.from_first_origin ? http::gather_reply_cookies(reply.headers) : std::string();
   if (auto_merge && o.cookie_string) {
     // One indivisible read, merge and store against the string as it is now; `cookies`
     // becomes the merged text.

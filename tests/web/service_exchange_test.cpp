@@ -202,8 +202,13 @@ TEST_F(ServiceExchange, RedirectsFollowedOnlyWhereSafeAndCookiesStayWithTheServi
       {"from another origin, no cookie either", redirector.chain(1, echo), 0, false, 200, get_echo, "(absent)", ""},
       {"POST after 302 becomes GET", redirector.chain(1, echo, 302), 1, false, 200, get_echo, "(absent)", ""},
       {"POST after 303 becomes GET", redirector.chain(1, echo, 303), 1, false, 200, get_echo, "(absent)", ""},
-      {"POST after 307 stays POST", redirector.chain(1, echo, 307), 1, false, 200, post_echo, "(absent)", "form=1"},
-      {"POST after 308 stays POST", redirector.chain(1, echo, 308), 1, false, 200, post_echo, "(absent)", "form=1"},
+      {"POST after 307 within the service stays POST", redirect_to(origin, echo, 307), 1, false, 200, post_echo, "s=1",
+       "form=1"},
+      {"POST after 308 within the service stays POST", redirect_to(origin, echo, 308), 1, false, 200, post_echo, "s=1",
+       "form=1"},
+      // 307 and 308 would carry the body to another origin: refused like no reply.
+      {"307 to another origin fails", redirector.chain(1, echo, 307), 1, false, 0, "", "", ""},
+      {"308 to another origin fails", redirector.chain(1, echo, 308), 1, false, 0, "", "", ""},
       {"ten redirects are followed", redirector.chain(10, echo), 0, false, 200, get_echo, "(absent)", ""},
       {"eleven redirects fail", redirector.chain(11, echo), 0, false, 0, "", "", ""},
       {"https down to http fails", redirect_to(origin, service_->update_origin() + "/gx.txt"), 0, false, 0, "", "", ""},
@@ -222,6 +227,10 @@ TEST_F(ServiceExchange, RedirectsFollowedOnlyWhereSafeAndCookiesStayWithTheServi
     if (!c.request_line.empty()) {
       EXPECT_EQ(echoed_request_line(e.body), c.request_line);
       EXPECT_EQ(echoed_header(e.body, "Cookie"), c.cookie);
+      // The Referer goes with the cookie string: never to another origin.
+      if (c.cookie == "(absent)") {
+        EXPECT_EQ(echoed_header(e.body, "Referer"), "(absent)");
+      }
       EXPECT_EQ(echoed_body(e.body), c.sent_body);
     } else if (c.status == 302) {
       EXPECT_EQ(e.body, "redirect\n");
@@ -253,6 +262,39 @@ TEST_F(ServiceExchange, StalledOrBrokenReplyEndsAsAFailureWithoutRetry) {
     EXPECT_EQ(e.cookies, "z=9; y=8");
     EXPECT_LT(waited, std::chrono::seconds(7)) << "gave up on the stall well before the server answered";
   }
+}
+
+TEST_F(ServiceExchange, AReplyThatARedirectBroughtFromAnotherOriginSetsNoCookie) {
+  std::string other_origin = service_->origin();
+  other_origin.replace(other_origin.find("127.0.0.1"), 9, "localhost");
+  shell::SharedCookieString cookies("sid=real");
+  web::WebRequestOptions options;
+  options.cookie_string = &cookies;
+  const auto e = fetch(redirect_to(service_->origin(), other_origin + "/__test/cookies?set=sid%3Devil%3B%20path%3D%2F"),
+                       options);
+  EXPECT_EQ(e.status, 200);
+  EXPECT_EQ(cookies.snapshot(), "sid=real");
+  // The same reply from the service's own origin does set it.
+  fetch(url("/__test/cookies?set=sid%3Dfresh%3B%20path%3D%2F"), options);
+  EXPECT_EQ(cookies.snapshot(), "sid=fresh");
+}
+
+TEST_F(ServiceExchange, ATrickleOfBytesEndsAtTheWholeExchangeLimit) {
+  webtest::PlainHttpServer server;
+  ASSERT_TRUE(server.running());
+  web::NoReplyReason why = web::NoReplyReason::None;
+  int status = -1;
+  web::WebRequestOptions options;
+  options.timeout_s = 1;  // per phase; the whole exchange may take four times that
+  options.no_reply = &why;
+  options.status_code = &status;
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(web::web_request(server.trickle_url(), options), "");
+  const auto waited = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(why, web::NoReplyReason::TimedOut);
+  EXPECT_GE(waited, std::chrono::milliseconds(3500));
+  EXPECT_LT(waited, std::chrono::seconds(15)) << "the trickle would have lasted 30 s";
 }
 
 TEST_F(ServiceExchange, ReplyBodyIsLimitedTo32MiB) {

@@ -108,6 +108,13 @@ class PlainHttpServer {
                                                  (query == std::string::npos ? "" : req.target.substr(query)));
       res.set_content("redirect\n", "text/plain");
     };
+    // One byte every 300 ms for half a minute: never idle long enough to trip a stall limit.
+    server_.Get("/trickle", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(100, "text/plain", [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+        if (offset > 0) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return sink.write("x", 1);
+      });
+    });
     server_.set_keep_alive_timeout(1);
     server_.Get(R"(/chain/(\d+))", hop);
     server_.Post(R"(/chain/(\d+))", hop);
@@ -124,6 +131,7 @@ class PlainHttpServer {
   }
   bool running() const { return thread_.joinable(); }
   int method_requests() const { return method_requests_.load(); }
+  std::string trickle_url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/trickle"; }
   std::string method_url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/method"; }
   // URL whose answer leads to `to` after `hops` redirects of the given code.
   std::string chain(int hops, const std::string& to, int code = 302) const {

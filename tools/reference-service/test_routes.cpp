@@ -74,14 +74,16 @@ void add_test_routes(httplib::Server& server, ServiceContext& ctx) {
   server.Get("/__test/echo", echo);
   server.Post("/__test/echo", echo);
 
-  server.Get("/__test/redirect", [](const Request& req, Response& res) {
+  auto redirect = [](const Request& req, Response& res) {
     auto q = query_fields(req);
     long code = number(field(q, "code"), 302);
     if (field(q, "to").empty() || code < 300 || code > 399) return bad_request(res, "need to= and a 3xx code=");
     res.status = static_cast<int>(code);
     res.set_header("Location", field(q, "to"));
     res.set_content("redirect\n", "text/plain");
-  });
+  };
+  server.Get("/__test/redirect", redirect);
+  server.Post("/__test/redirect", redirect);
 
   // Each "set" parameter becomes one Set-Cookie header, verbatim, in order.
   server.Get("/__test/cookies", [](const Request& req, Response& res) {
