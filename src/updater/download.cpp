@@ -181,7 +181,7 @@ DownloadResult download_to_file(const std::string& url, const std::string& path,
   if (resume) headers.add("Range:bytes=" + std::to_string(resume_offset) + "-");
 
   web::http::set_up_easy_handle(
-      h, {static_cast<long>(limits.connect_timeout_s) * 1000, static_cast<long>(limits.stall_timeout_s)});
+      h, {static_cast<long>(limits.connect_timeout_s) * 1000, static_cast<long>(limits.stall_timeout_s), 0});
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);

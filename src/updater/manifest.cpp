@@ -1,5 +1,6 @@
 #include "updater/manifest.h"
 
+#include "shell/gbk_chars.h"
 #include "web/codecs.h"
 #include "web/reply_readers.h"
 
@@ -19,6 +20,16 @@ UpdateManifest read_manifest(std::string_view manifest_text) {
   manifest.download_url = web::text_between(manifest_text, download_url_marker(), end);
   manifest.signature = web::text_between(manifest_text, signature_marker(), end);
   return manifest;
+}
+
+std::string notes_to_show(std::string_view notes) {
+  std::size_t end = 0;
+  while (end < notes.size()) {
+    const std::size_t next = end + text::char_width(notes, end);
+    if (next > kMaxShownNotesBytes) break;
+    end = next;
+  }
+  return std::string(notes.substr(0, end));
 }
 
 std::string signature_field(std::string_view signature_base64) {

@@ -17,6 +17,12 @@ struct UpdateManifest {
 // first "】" after it; a missing field reads as empty text. Fields may stand in any order.
 UpdateManifest read_manifest(std::string_view manifest_text);
 
+// The update window shows at most this much of the notes.
+inline constexpr std::size_t kMaxShownNotesBytes = 4096;
+
+// The notes as the window shows them: cut to kMaxShownNotesBytes at a character boundary.
+std::string notes_to_show(std::string_view notes);
+
 // The GBK opening markers of the four fields, and the closing marker.
 std::string version_marker();
 std::string notes_marker();

@@ -5,8 +5,16 @@
 namespace updater {
 namespace {
 
+struct CappedBody {
+  std::string bytes;
+  std::size_t max_bytes;
+};
+
+// Refusing the bytes past the cap ends the read at once, however much the server would send.
 size_t append_body(char* data, size_t size, size_t count, void* target) {
-  static_cast<std::string*>(target)->append(data, size * count);
+  auto* body = static_cast<CappedBody*>(target);
+  if (body->bytes.size() + size * count > body->max_bytes) return 0;
+  body->bytes.append(data, size * count);
   return size * count;
 }
 
@@ -17,11 +25,11 @@ std::string without_fragment(const std::string& url) { return url.substr(0, url.
 
 // Each phase gives up after `timeout_s` seconds: connecting, then the wait for the next byte,
 // however long the whole read takes.
-web::http::TimeLimits phase_limits(int timeout_s) { return {static_cast<long>(timeout_s) * 1000, timeout_s}; }
+web::http::TimeLimits phase_limits(int timeout_s) { return {static_cast<long>(timeout_s) * 1000, timeout_s, 0}; }
 
 }  // namespace
 
-UrlReadResult read_url(const std::string& url, int timeout_s) {
+UrlReadResult read_url(const std::string& url, int timeout_s, std::size_t max_bytes) {
   UrlReadResult result;
   web::http::EasyHandle handle(web::http::new_easy_handle());
   if (!handle) return result;
@@ -29,15 +37,19 @@ UrlReadResult read_url(const std::string& url, int timeout_s) {
   for (const char* line : {"Accept: */*", "Cache-Control: no-cache", "Pragma: no-cache"}) headers.add(line);
   const std::string target = without_fragment(url);
   CURL* h = handle.get();
-  web::http::set_up_easy_handle(h, phase_limits(timeout_s));
+  web::http::TimeLimits limits = phase_limits(timeout_s);
+  limits.total_ms = 2 * limits.connect_ms;
+  web::http::set_up_easy_handle(h, limits);
   curl_easy_setopt(h, CURLOPT_URL, target.c_str());
   curl_easy_setopt(h, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
   curl_easy_setopt(h, CURLOPT_USERAGENT, "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)");
   curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+  CappedBody body{{}, max_bytes};
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, append_body);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &result.body);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
   const CURLcode code = curl_easy_perform(h);
+  result.body = std::move(body.bytes);
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &result.status);
   result.opened = result.status != 0;
   if (code != CURLE_OK) result.body.clear();  // a failed read gives an empty body

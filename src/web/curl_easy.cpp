@@ -84,6 +84,7 @@ void set_up_easy_handle(CURL* easy, const TimeLimits& limits) {
   curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
   curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, use_trusted_store);
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, limits.connect_ms);
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, limits.total_ms);
   if (limits.stall_s > 0) {
     // Below one byte a second for the whole period: nothing has moved.
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);

@@ -37,6 +37,7 @@ class HeaderList {
 struct TimeLimits {
   long connect_ms = 0;  // how long connecting may take; 0: libcurl's own limit
   long stall_s = 0;     // gives up when no byte moves for this long; 0: never
+  long total_ms = 0;    // the whole exchange may take at most this long; 0: no limit
 };
 
 // Sets what every exchange shares on a fresh or reset handle: http and https only (for

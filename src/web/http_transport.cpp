@@ -219,7 +219,7 @@ HopResult run_hop(CURL* easy, const Request& request, const Hop& hop) {
   watch.easy = easy;
 
   // Connecting has its own limit; the stall watch below takes over once connected.
-  set_up_easy_handle(easy, TimeLimits{request.limit_ms >= 0 ? std::max(1L, request.limit_ms) : 0, 0});
+  set_up_easy_handle(easy, TimeLimits{request.limit_ms >= 0 ? std::max(1L, request.limit_ms) : 0, 0, 0});
   if (CURLSH* share = shared_caches()) curl_easy_setopt(easy, CURLOPT_SHARE, share);
   curl_easy_setopt(easy, CURLOPT_URL, hop.url.c_str());
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);

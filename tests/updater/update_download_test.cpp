@@ -21,6 +21,7 @@
 #include "updater/swap_script.h"
 #include "updater/update_origins.h"
 #include "updater/update_signature.h"
+#include "updater/update_decision.h"
 #include "updater/url_reader.h"
 #include "updater/verified_update.h"
 #include "web/codecs.h"
@@ -281,6 +282,20 @@ TEST_F(UpdateDownload, AStalledManifestGivesUpAfterTheLimit) {
   const auto manifest = updater::read_url(updater::manifest_url(), 2);
   EXPECT_TRUE(manifest.body.empty());
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+}
+
+TEST_F(UpdateDownload, AManifestPastItsSizeCapIsNoManifestAndAnEndlessOneEndsAtOnce) {
+  // Just under the cap reads whole; just over it, and an endless stream, read as nothing.
+  const auto under = updater::read_url(url("/__test/big?bytes=" + std::to_string(updater::kMaxManifestBytes)));
+  EXPECT_EQ(under.body.size(), updater::kMaxManifestBytes);
+  const auto over = updater::read_url(url("/__test/big?bytes=" + std::to_string(updater::kMaxManifestBytes + 1)));
+  EXPECT_TRUE(over.body.empty());
+  const auto start = std::chrono::steady_clock::now();
+  const auto endless = updater::read_url(url("/__test/big?bytes=20000000000"));
+  EXPECT_TRUE(endless.body.empty());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(updater::decide_update(updater::read_manifest(endless.body), true),
+            updater::UpdateCheckDecision::ManifestUnavailable);
 }
 
 TEST_F(UpdateDownload, AStalledReplyGivesUpAfterTheLimit) {

@@ -48,6 +48,16 @@ TEST(ManifestReading, MissingFieldsAndUtf8ManifestsReadAsEmpty) {
   EXPECT_EQ(updater::read_manifest(gbk("版本号：【2.4】】")).version, "2.4");
 }
 
+TEST(ManifestReading, TheWindowShowsAtMostFourKilobytesOfNotesCutBetweenCharacters) {
+  EXPECT_EQ(updater::notes_to_show(gbk("短的说明")), gbk("短的说明"));
+  EXPECT_EQ(updater::notes_to_show(std::string(5000, 'a')).size(), updater::kMaxShownNotesBytes);
+  // A double-byte character that would straddle the limit is left out whole.
+  const std::string straddling = std::string(updater::kMaxShownNotesBytes - 1, 'a') + gbk("中文");
+  EXPECT_EQ(updater::notes_to_show(straddling), std::string(updater::kMaxShownNotesBytes - 1, 'a'));
+  const std::string fitting = std::string(updater::kMaxShownNotesBytes - 2, 'a') + gbk("中文");
+  EXPECT_EQ(updater::notes_to_show(fitting), std::string(updater::kMaxShownNotesBytes - 2, 'a') + gbk("中"));
+}
+
 TEST(UpdateDecision, OffersOnlyANewerWellFormedVersion) {
   struct Case {
     std::string version_field;
