@@ -5,9 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -36,11 +33,31 @@ bool same_name(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The whole file, or nothing when it is not a plain file (a folder, a pipe, a device or a
+// link to one), larger than any settings file can be, or cannot be read. Never blocks on a
+// pipe and never throws.
 std::optional<std::string> read_whole_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::string> bytes;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
+      static_cast<unsigned long long>(info.st_size) <= kMaxFileBytes) {
+    std::string read_so_far;
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) break;
+      if (n == 0) {
+        bytes = std::move(read_so_far);
+        break;
+      }
+      read_so_far.append(buffer, static_cast<std::size_t>(n));
+      if (read_so_far.size() > kMaxFileBytes) break;  // it grew while being read
+    }
+  }
+  ::close(fd);
   return bytes;
 }
 
@@ -50,19 +67,22 @@ struct Line {
   std::string line_break;
 };
 
+// A line ends at CR LF, at a lone LF or at a lone CR.
 std::vector<Line> split_lines(const std::string& bytes) {
   std::vector<Line> lines;
   std::size_t start = 0;
   while (start < bytes.size()) {
-    const std::size_t end = bytes.find('\n', start);
-    const std::size_t stop = end == std::string::npos ? bytes.size() : end;
+    const std::size_t stop = bytes.find_first_of("\r\n", start);
     Line line;
-    line.text = bytes.substr(start, stop - start);
-    const bool carriage_return = !line.text.empty() && line.text.back() == '\r';
-    if (carriage_return) line.text.pop_back();
-    // Built whole rather than grown: GCC 12 misreads a grown short string as overlapping.
-    line.line_break = std::string(carriage_return ? "\r" : "") + (end == std::string::npos ? "" : "\n");
-    start = stop + 1;
+    if (stop == std::string::npos) {
+      line.text = bytes.substr(start);
+      start = bytes.size();
+    } else {
+      line.text = bytes.substr(start, stop - start);
+      const bool crlf = bytes[stop] == '\r' && stop + 1 < bytes.size() && bytes[stop + 1] == '\n';
+      line.line_break = crlf ? "\r\n" : bytes.substr(stop, 1);
+      start = stop + line.line_break.size();
+    }
     lines.push_back(std::move(line));
   }
   return lines;
@@ -122,12 +142,16 @@ bool write_string(const std::string& path, const std::string& section, const std
     old_bytes.emplace();
   }
   std::vector<Line> lines = split_lines(*old_bytes);
+  // One line break for the whole file: the file's first, a lone CR becoming CR LF.
   std::string line_break = "\n";
   for (const Line& line : lines) {
     if (!line.line_break.empty()) {
-      line_break = line.line_break;
+      line_break = line.line_break == "\r" ? "\r\n" : line.line_break;
       break;
     }
+  }
+  for (Line& line : lines) {
+    if (!line.line_break.empty()) line.line_break = line_break;
   }
   const std::string new_line = key + "=" + value;
 

@@ -149,3 +149,60 @@ TEST(ProfileFileWrite, ReplacesTheFileWholeAndLeavesNoTemporaryFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProfileFileRead, SomethingThatIsNotAPlainFileReadsAsUnreadableAndIsNeverRewritten) {
+  testsupport::TempFolder dir;
+  const std::string folder = dir.file("folder.ini");
+  std::filesystem::create_directory(folder);
+  const std::string pipe = dir.file("pipe.ini");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::string device_link = dir.file("zero.ini");
+  std::filesystem::create_symlink("/dev/zero", device_link);
+  const std::string huge = dir.file("huge.ini");
+  {
+    std::ofstream out(huge, std::ios::binary);
+    out << "[User]\nusername=x\n" << std::string(account::profile::kMaxFileBytes, '#');
+  }
+  for (const std::string& path : {folder, pipe, device_link, huge}) {
+    SCOPED_TRACE(path);
+    // Returns at once (no wait on the pipe, no endless read of the device), and reads nothing.
+    EXPECT_EQ(read_string(path, "User", "username"), "");
+    EXPECT_FALSE(write_string(path, "User", "username", "y"));
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+  EXPECT_EQ(std::filesystem::file_size(huge), 18 + account::profile::kMaxFileBytes);
+}
+
+TEST(ProfileFileLines, EndInCrLfLfOrCrAndAreWrittenWithOneBreak) {
+  testsupport::TempFolder dir;
+  const struct {
+    const char* what;
+    std::string given;
+    std::string after_two_writes;
+  } cases[] = {
+      {"CR LF", "[User]\r\nusername=a\r\nother=1\r\n", "[User]\r\nusername=c\r\nother=1\r\npass=d\r\n"},
+      {"LF", "[User]\nusername=a\nother=1\n", "[User]\nusername=c\nother=1\npass=d\n"},
+      {"lone CR", "[User]\rusername=a\rother=1\r", "[User]\r\nusername=c\r\nother=1\r\npass=d\r\n"},
+      {"mixed", "[User]\r\nusername=a\nother=1\r", "[User]\r\nusername=c\r\nother=1\r\npass=d\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.file("lines.ini");
+    {
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      out << c.given;
+    }
+    EXPECT_EQ(read_string(path, "User", "username"), "a");
+    EXPECT_EQ(read_string(path, "User", "other"), "1");
+    ASSERT_TRUE(write_string(path, "User", "username", "c"));
+    ASSERT_TRUE(write_string(path, "User", "pass", "d"));
+    EXPECT_EQ(contents(path), c.after_two_writes);  // one section, one line break style
+    EXPECT_EQ(read_string(path, "User", "username"), "c");
+    EXPECT_EQ(read_string(path, "User", "pass"), "d");
+  }
+}
+
+}  // namespace
