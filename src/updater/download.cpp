@@ -9,6 +9,7 @@
 
 #include "updater/http_url.h"
 #include "updater/pipelined_digest.h"
+#include "updater/download_file.h"
 #include "updater/update_messages.h"
 #include "web/curl_easy.h"
 
@@ -40,9 +41,9 @@ struct FileCloser {
 class Transfer {
  public:
   Transfer(CURL* handle, const std::string& path, const ProgressCallback& progress,
-           long long resume_offset, bool resume)
+           long long resume_offset, bool resume, unsigned long long max_bytes)
       : handle_(handle), path_(path), progress_(progress), offset_(resume ? resume_offset : 0),
-        resume_(resume) {}
+        resume_(resume), max_bytes_(max_bytes) {}
 
   // The first body bytes (or the end of an empty body): check the reply, open the file.
   bool begin() {
@@ -54,6 +55,7 @@ class Transfer {
     curl_easy_getinfo(handle_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     total_ = length > 0 ? static_cast<long long>(length) : 0;
     content_length_ = length;
+    if (length > 0 && static_cast<unsigned long long>(length) > max_bytes_) return fail(DownloadStatus::Incomplete);
     if (!open_file()) return fail(DownloadStatus::CannotOpenFile);
     started_at_ = Clock::now();
     return true;
@@ -61,6 +63,8 @@ class Transfer {
 
   // Gathers bytes into full chunks; each full chunk is written and reported.
   bool take(const char* data, size_t size) {
+    // Without a length the server could send forever: past the cap it is no program file.
+    if (static_cast<unsigned long long>(this_run_) + filled_ + size > max_bytes_) return fail(DownloadStatus::Incomplete);
     while (size > 0) {
       if (chunk_ == nullptr) chunk_ = digest_.slot_to_fill();
       const size_t room = kDownloadChunkBytes - filled_;
@@ -113,7 +117,7 @@ class Transfer {
  private:
   bool open_file() {
     if (!resume_) {
-      file_.reset(std::fopen(path_.c_str(), "wb"));
+      file_.reset(create_download_file(path_));
       return file_ != nullptr;
     }
     // Resuming: keep what is there (create it when missing), hash it, append after it.
@@ -135,6 +139,7 @@ class Transfer {
   const ProgressCallback& progress_;
   const long long offset_;
   const bool resume_;
+  const unsigned long long max_bytes_;
   std::unique_ptr<std::FILE, FileCloser> file_;
   PipelinedSha256 digest_{kDownloadChunkBytes};
   char* chunk_ = nullptr;  // the ring slot being filled
@@ -170,7 +175,7 @@ DownloadResult download_to_file(const std::string& url, const std::string& path,
   web::http::EasyHandle handle(web::http::new_easy_handle());
   if (!handle) return DownloadResult{};  // InternetError
   CURL* h = handle.get();
-  Transfer transfer(h, path, progress, resume_offset, resume);
+  Transfer transfer(h, path, progress, resume_offset, resume, limits.max_bytes);
   if (!is_http_url(url) || (resume && resume_offset < 0)) return finish(DownloadStatus::CannotOpenUrl, transfer);
 
   // No Accept-Encoding: the body is saved as it comes, so it must come uncompressed.

@@ -37,10 +37,12 @@ using ProgressCallback = std::function<void(const DownloadProgress&)>;
 struct DownloadLimits {
   int connect_timeout_s = 15;
   int stall_timeout_s = 30;  // gives up when no byte arrives for this long
+  unsigned long long max_bytes = 512ull * 1024 * 1024;  // a larger body is no program file (Incomplete)
 };
 
-// Saves the body of `url` to `path` byte for byte. Without resume the file is created or
-// emptied; with resume it is appended to from `resume_offset`, asking "Range:bytes=F-".
+// Saves the body of `url` to `path` byte for byte. Without resume the file is created afresh
+// (whatever stood at `path` is removed first, a link is never followed); with resume it is
+// appended to from `resume_offset`, asking "Range:bytes=F-".
 // The file is opened only once a good reply has arrived, so a failed request writes nothing.
 // A failure returns its status; what was written stays in the file.
 DownloadResult download_to_file(const std::string& url, const std::string& path,

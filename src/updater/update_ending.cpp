@@ -1,5 +1,11 @@
 #include "updater/update_ending.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "updater/download_file.h"
+#include "updater/pipelined_digest.h"
 #include "updater/progress_view.h"
 #include "updater/swap_script.h"
 #include "updater/update_messages.h"
@@ -14,10 +20,50 @@ void count_down(const std::function<void(const std::string& caption)>& show,
   }
 }
 
-InstallerStart start_installer(const std::string& folder, const std::string& program_name, long process_id) {
+namespace {
+
+constexpr std::size_t kReadBytes = 65536;
+
+std::string in_folder(const std::string& folder, const std::string& name) { return folder + "/" + name; }
+
+// The SHA-256 of the plain file at `path` (never through a link), or empty text.
+std::string digest_of_download(const std::string& path) {
+  std::FILE* file = open_download_for_reading(path);
+  if (file == nullptr) return {};
+  PipelinedSha256 digest(kReadBytes);
+  std::size_t got = 0;
+  while ((got = std::fread(digest.slot_to_fill(), 1, kReadBytes, file)) > 0) digest.publish(got);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  const std::string hex = digest.finish_hex();
+  return failed ? std::string() : hex;
+}
+
+}  // namespace
+
+InstallerStart start_installer(const std::string& folder, const std::string& program_name, long process_id,
+                               const std::string& verified_sha256_hex) {
+  const std::string download = in_folder(folder, kDownloadFileName);
+  if (verified_sha256_hex.empty() || digest_of_download(download) != verified_sha256_hex) {
+    std::remove(download.c_str());
+    return InstallerStart{false, messages::download_changed()};
+  }
   const SwapLaunch launch = write_swap_script(folder, program_name, process_id);
   if (launch.started) return InstallerStart{true, {}};
   return InstallerStart{false, messages::swap_failed()};
+}
+
+void remove_update_leftovers(const std::string& folder, const std::string& program_name) {
+  const std::string program = in_folder(folder, program_name);
+  const std::string kept = program + ".bak";
+  std::error_code ignored;
+  if (!std::filesystem::exists(program, ignored) && std::filesystem::is_regular_file(kept, ignored)) {
+    std::filesystem::rename(kept, program, ignored);
+  }
+  for (const std::string& leftover : {in_folder(folder, kDownloadFileName), in_folder(folder, kShellScriptName),
+                                      in_folder(folder, kBatchScriptName), kept}) {
+    std::filesystem::remove(leftover, ignored);
+  }
 }
 
 }  // namespace updater

@@ -39,6 +39,7 @@ VerifiedUpdate download_verified_update(const UpdateManifest& manifest, const st
     return update;
   }
   update.ok = true;
+  update.sha256_hex = download.sha256_hex;
   return update;
 }
 

@@ -14,6 +14,7 @@ struct VerifiedUpdate {
   bool ok = false;
   std::string message;        // GBK text for the user when !ok
   std::string download_path;  // folder + "/update.exe.tmp"
+  std::string sha256_hex;     // of the verified file: checked again right before the swap
 };
 
 // `progress` is called after every chunk. The signature is checked with update_public_key().

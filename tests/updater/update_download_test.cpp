@@ -298,6 +298,36 @@ TEST_F(UpdateDownload, AManifestPastItsSizeCapIsNoManifestAndAnEndlessOneEndsAtO
             updater::UpdateCheckDecision::ManifestUnavailable);
 }
 
+TEST_F(UpdateDownload, ABodyPastTheSizeCapIsIncompleteWithOrWithoutALength) {
+  updater::DownloadLimits limits;
+  limits.max_bytes = release_.size() - 1;
+  for (const char* route : {"/release/", "/release-nolength/"}) {
+    SCOPED_TRACE(route);
+    const auto result = updater::download_to_file(url(std::string(route) + kRelease), download_path().string(), nullptr,
+                                                  0, false, limits);
+    EXPECT_EQ(result.status, DownloadStatus::Incomplete);
+  }
+  limits.max_bytes = release_.size();
+  EXPECT_TRUE(updater::download_to_file(url(std::string("/release-nolength/") + kRelease), download_path().string(),
+                                        nullptr, 0, false, limits)
+                  .ok());
+}
+
+TEST_F(UpdateDownload, TheDownloadIsCreatedAfreshAndNeverWrittenThroughALink) {
+  const fs::path outside = folder_ / "outside.txt";
+  write_file(outside, "not to be touched");
+  fs::remove(download_path());
+  fs::create_symlink(outside, download_path());
+  const auto result =
+      updater::download_to_file(url(std::string("/release/") + kRelease), download_path().string(), nullptr);
+  ASSERT_TRUE(result.ok());
+  EXPECT_FALSE(fs::is_symlink(download_path()));
+  EXPECT_EQ(read_all(download_path()), release_);
+  EXPECT_EQ(read_all(outside), "not to be touched");
+  EXPECT_EQ(fs::status(download_path()).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST_F(UpdateDownload, AStalledReplyGivesUpAfterTheLimit) {
   service_->set_fault(std::string("/release/") + kRelease, "stall", 20);
   updater::DownloadLimits limits;

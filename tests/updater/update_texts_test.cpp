@@ -1,9 +1,14 @@
 // Manifest reading, the start-up decision, progress captions, signatures and script texts.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include <chrono>
 #include <vector>
 
+#include "support/temp_folder.h"
+#include "test_files.h"
 #include "updater/current_version.h"
 #include "updater/manifest.h"
 #include "updater/pipelined_digest.h"
@@ -157,10 +162,52 @@ TEST(UpdateEnding, CountsDownThreeSecondsOneSecondApart) {
   EXPECT_EQ(waits, (std::vector<long long>{1000, 1000, 1000}));
 }
 
-TEST(UpdateEnding, AnInstallerThatCannotBeWrittenIsReportedAndNothingStarts) {
-  const updater::InstallerStart start = updater::start_installer("/nonexistent/folder", "app", 1);
-  EXPECT_FALSE(start.started);
-  EXPECT_EQ(utf8(start.message), "无法启动更新程序，已取消更新。");
+constexpr auto kPrivate = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+
+TEST(UpdateEnding, ADownloadThatChangedAfterItsCheckIsRemovedAndNothingStarts) {
+  testsupport::TempFolder folder;
+  const std::string download = folder.file(updater::kDownloadFileName);
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"other bytes", [&] { testsupport::write_file(download, "tampered", kPrivate); }},
+      {"gone", [&] { std::filesystem::remove(download); }},
+      {"a link to the verified bytes elsewhere", [&] {
+         testsupport::write_file(folder.file("elsewhere"), "verified program", kPrivate);
+         std::filesystem::remove(download);
+         std::filesystem::create_symlink(folder.file("elsewhere"), download);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::write_file(download, "verified program", kPrivate);
+    c.change();
+    const updater::InstallerStart start =
+        updater::start_installer(folder.path().string(), "app", 1, updater::sha256_hex("verified program"));
+    EXPECT_FALSE(start.started);
+    EXPECT_EQ(utf8(start.message), "更新文件在安装前被改动，已取消更新。");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(download)));
+    EXPECT_FALSE(std::filesystem::exists(folder.file(updater::kShellScriptName)));
+  }
+}
+
+TEST(UpdateEnding, LeftoversOfAnEarlierUpdateAreRemovedAndAMissingProgramPutBack) {
+  testsupport::TempFolder folder;
+  for (const char* name : {updater::kDownloadFileName, updater::kShellScriptName, updater::kBatchScriptName}) {
+    testsupport::write_file(folder.file(name), "left", kPrivate);
+  }
+  testsupport::write_file(folder.file("app.bak"), "old program", kPrivate);
+  updater::remove_update_leftovers(folder.path().string(), "app");
+  EXPECT_EQ(testsupport::read_all(folder.file("app")), "old program");
+  for (const char* name : {updater::kDownloadFileName, updater::kShellScriptName, updater::kBatchScriptName, "app.bak"}) {
+    EXPECT_FALSE(std::filesystem::exists(folder.file(name))) << name;
+  }
+  // With the program in place, a kept copy simply goes.
+  testsupport::write_file(folder.file("app.bak"), "older", kPrivate);
+  updater::remove_update_leftovers(folder.path().string(), "app");
+  EXPECT_EQ(testsupport::read_all(folder.file("app")), "old program");
+  EXPECT_FALSE(std::filesystem::exists(folder.file("app.bak")));
 }
 
 TEST(UpdateSignature, VerifiesOnlyTheSignedVersionAndDigest) {

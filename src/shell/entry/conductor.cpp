@@ -46,6 +46,8 @@ void Conductor::open() {
 
   sign_in->load_opening();
   startup_clock::mark(startup_clock::Step::CaptchaLoaded);
+  // What an earlier update left behind (a download, a script, a kept copy) goes first.
+  updater::remove_update_leftovers(program_folder(), own_executable_name());
   const updater::UpdateCheckResult check = parts_.check_for_update();
   startup_clock::mark(startup_clock::Step::UpdateChecked);
   switch (check.outcome) {

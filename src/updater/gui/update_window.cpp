@@ -143,7 +143,7 @@ void UpdateWindow::on_update_now() {
           window.post([self, caption = shell::from_gbk(caption)] { self->percent_label_->setText(caption); });
         },
         [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); });
-    const InstallerStart installer = start_installer(folder, program_name, this_process_id());
+    const InstallerStart installer = start_installer(folder, program_name, this_process_id(), update.sha256_hex);
     if (!installer.started) {
       window.post([self, message = installer.message] { self->fail(message); });
       return;
