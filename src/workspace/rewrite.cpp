@@ -18,22 +18,35 @@ const service::Endpoint& endpoint_for(bool is_vip) {
 
 // One request of the pass. True when the service accepted it.
 bool rewrite_once(RewriteView& view, const std::string& article, int mode, bool is_vip) {
-  const service::ServiceReply reply =
-      service::call_service(endpoint_for(is_vip), shell::session().cookies, rewrite_body(article, mode));
-  if (!reply.arrived()) {
-    view.show_failure(web::no_reply_message(reply.no_reply), {});
+  const RewriteOutcome outcome = rewrite_request(article, mode, is_vip);
+  if (!outcome.accepted) {
+    view.show_failure(outcome.failure_message, outcome.page_to_open);
     return false;
   }
-  const RewriteReply rewrite = read_rewrite_reply(reply.body, is_vip);
-  if (!rewrite.accepted) {
-    view.show_failure(refusal_message(), service::home_page());
-    return false;
-  }
-  view.show_result(article, rewrite.text);
+  view.show_result(article, outcome.text);
   return true;
 }
 
 }  // namespace
+
+RewriteOutcome rewrite_request(const std::string& article, int mode, bool is_vip) {
+  RewriteOutcome outcome;
+  const service::ServiceReply reply =
+      service::call_service(endpoint_for(is_vip), shell::session().cookies, rewrite_body(article, mode));
+  if (!reply.arrived()) {
+    outcome.failure_message = web::no_reply_message(reply.no_reply);
+    return outcome;
+  }
+  const RewriteReply rewrite = read_rewrite_reply(reply.body, is_vip);
+  if (!rewrite.accepted) {
+    outcome.failure_message = refusal_message();
+    outcome.page_to_open = service::home_page();
+    return outcome;
+  }
+  outcome.accepted = true;
+  outcome.text = rewrite.text;
+  return outcome;
+}
 
 std::string rewrite_body(const std::string& article, int mode) {
   return "Center=" + web::url_encode(article, true, true) + "&Cate=" + std::to_string(mode + 1) +

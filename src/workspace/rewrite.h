@@ -50,6 +50,17 @@ struct RewriteReply {
 // "html") or the VIP (field "text") endpoint.
 RewriteReply read_rewrite_reply(const std::string& body, bool is_vip);
 
+struct RewriteOutcome {
+  bool accepted = false;
+  std::string text;             // the reworded text, when accepted
+  std::string failure_message;  // GBK, when not: the points message, or why no reply came
+  std::string page_to_open;     // the home page after a refusal; empty otherwise
+};
+
+// One request with the session's cookies: the article in `mode` to the endpoint of the
+// membership.
+RewriteOutcome rewrite_request(const std::string& article, int mode, bool is_vip);
+
 // "伪原创失败，可能是积分不足导致请前往<host>充值积分！"
 std::string refusal_message();
 

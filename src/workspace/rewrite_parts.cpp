@@ -1,0 +1,46 @@
+#include "workspace/rewrite_parts.h"
+
+#include "shell/session_state.h"
+#include "web/codecs.h"
+#include "workspace/rewrite.h"
+
+namespace workspace {
+
+std::string part_progress_caption(int part, int total) {
+  return web::gbk("第 ") + std::to_string(part) + "/" + std::to_string(total) + web::gbk(" 段");
+}
+
+std::string parts_question(int total) {
+  const std::string n = std::to_string(total);
+  return web::gbk("将分为 ") + n + web::gbk(" 段改写，需要 ") + n +
+         web::gbk(" 次改写请求（每次按字数扣除积分），是否继续？");
+}
+
+std::string part_failed_message(int part, const std::string& reason) {
+  std::string message = web::gbk("第 ") + std::to_string(part) + web::gbk(" 段改写失败");
+  if (part > 1) message += web::gbk("，已保留前 ") + std::to_string(part - 1) + web::gbk(" 段的结果");
+  return message + web::gbk("。\r\n") + reason;
+}
+
+void rewrite_parts_worker(const std::vector<std::string>& parts, int mode, PartsView& view) {
+  const bool is_vip = shell::session().is_vip.load() == 1;
+  const int total = static_cast<int>(parts.size());
+  std::string whole;  // the before box shows the whole article from the first result on
+  for (const std::string& part : parts) whole += part;
+  std::string after;
+  for (int i = 0; i < total; ++i) {
+    view.show_progress(i + 1, total);
+    const std::string& part = parts[static_cast<std::size_t>(i)];
+    const RewriteOutcome outcome = rewrite_request(part, mode, is_vip);
+    if (!outcome.accepted) {
+      view.show_failure(part_failed_message(i + 1, outcome.failure_message), outcome.page_to_open);
+      view.finish(status_failed());
+      return;
+    }
+    after += outcome.text;
+    view.show_joined(whole, after);
+  }
+  view.finish(total > 0 ? status_succeeded() : status_failed());
+}
+
+}  // namespace workspace
