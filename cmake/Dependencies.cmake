@@ -19,3 +19,10 @@ endif()
 if(REWRITE_BUILD_BENCH)
   find_package(benchmark REQUIRED)
 endif()
+
+# dtl (Debian libdtl-dev): header-only shortest-edit-script diff, taken in as a system
+# folder so its own warnings never count.
+find_path(DTL_INCLUDE_DIR dtl/dtl.hpp REQUIRED)
+add_library(dtl INTERFACE)
+target_include_directories(dtl SYSTEM INTERFACE ${DTL_INCLUDE_DIR})
+find_package(ZLIB REQUIRED)

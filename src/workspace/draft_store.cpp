@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "shell/overridable_setting.h"
-#include "workspace/draft_location.h"
+#include "workspace/user_data_location.h"
 
 namespace workspace {
 
@@ -33,7 +33,7 @@ bool bind(sqlite3_stmt* statement, int index, const std::string& bytes) {
 
 std::string draft_store_path() {
   std::string forced = path_override().get();
-  return forced.empty() ? default_draft_store_path() : forced;
+  return forced.empty() ? user_data_file("drafts.sqlite") : forced;
 }
 
 void override_draft_store_path_for_testing(const std::string& path) { path_override().override_for_testing(path); }

@@ -1,0 +1,103 @@
+// Realistic GBK articles for the workspace benchmarks: sentences of everyday Chinese prose
+// (with the odd Latin word and number) in a fixed pseudo-random order, cut into paragraphs,
+// and a rewritten version of such an article with synonyms swapped in and clauses moved.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "shell/gbk_chars.h"
+#include "web/codecs.h"
+
+namespace bench_text {
+
+inline const std::vector<std::string>& sentences() {
+  static const std::vector<std::string> all = [] {
+    const char* utf8[] = {
+        "春天来了，山上的树木都发出了新芽，田野里一片嫩绿。",
+        "农民们忙着耕地播种，希望今年能有一个好收成。",
+        "孩子们在河边放风筝，欢笑声传得很远很远。",
+        "城市里的人们也走出家门，到公园里散步、赏花、拍照。",
+        "我们应该珍惜时间，努力学习，为将来打下坚实的基础。",
+        "这家公司在2023年推出了新的App，用户数量增长了三倍。",
+        "老师告诉我们，阅读是提高写作水平最有效的方法之一。",
+        "周末的时候，爸爸妈妈经常带我去图书馆看书。",
+        "科技的发展改变了人们的生活方式，也带来了新的挑战。",
+        "他每天早上六点起床，坚持跑步已经有五年了。",
+        "这座古老的城市有着悠久的历史和丰富的文化遗产。",
+        "网络购物非常方便，但是我们也要注意保护个人信息。",
+        "经过大家的共同努力，这个项目终于按时完成了。",
+        "夏天的夜晚，天空中繁星点点，微风吹来十分凉爽。",
+        "学校组织学生参观了博物馆，同学们都觉得收获很大。",
+        "健康的饮食习惯和适量的运动对身体非常重要。",
+        "她用流利的English介绍了自己的家乡和美食。",
+        "保护环境是每个人的责任，我们要从身边的小事做起。",
+        "这本书讲述了一个普通人通过奋斗改变命运的故事。",
+        "秋天到了，果园里的苹果红了，空气中弥漫着香甜的味道。",
+        "运动会上，运动员们奋力拼搏，取得了优异的成绩。",
+        "随着经济的快速发展，人们的生活水平不断提高。",
+        "下雨天的时候，我喜欢坐在窗边听音乐、喝咖啡。",
+        "他们决定利用假期去西部旅行，看看祖国的大好河山。",
+    };
+    std::vector<std::string> out;
+    for (const char* s : utf8) out.push_back(web::gbk(s));
+    return out;
+  }();
+  return all;
+}
+
+// A fixed sequence of pseudo-random numbers, the same on every machine and every run.
+class Sequence {
+ public:
+  explicit Sequence(std::uint32_t seed) : state_(seed) {}
+  std::size_t below(std::size_t n) {
+    state_ = state_ * 1664525u + 1013904223u;
+    return static_cast<std::size_t>(state_ >> 8) % n;
+  }
+
+ private:
+  std::uint32_t state_;
+};
+
+// Sentences in a seeded order until about `chars` characters, CR LF after every fourth one.
+inline std::vector<std::string> article_sentences(long chars, std::uint32_t seed) {
+  Sequence order(seed);
+  std::vector<std::string> out;
+  long count = 0;
+  while (count < chars) {
+    std::string s = sentences()[order.below(sentences().size())];
+    if (out.size() % 4 == 3) s += "\r\n";
+    count += web::char_count(s);
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+inline std::string joined(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const auto& p : parts) out += p;
+  return out;
+}
+
+// What the service might give back: synonyms in place of some words, every fifth pair of
+// sentences in the other order.
+inline std::string rewritten(std::vector<std::string> parts) {
+  static const std::pair<std::string, std::string> synonyms[] = {
+      {web::gbk("我们"), web::gbk("大家")}, {web::gbk("非常"), web::gbk("十分")},
+      {web::gbk("应该"), web::gbk("需要")}, {web::gbk("努力"), web::gbk("用功")},
+      {web::gbk("经常"), web::gbk("常常")}, {web::gbk("方法"), web::gbk("途径")},
+      {web::gbk("城市"), web::gbk("都市")}, {web::gbk("快速"), web::gbk("迅速")},
+  };
+  for (std::size_t i = 0; i + 1 < parts.size(); i += 10) std::swap(parts[i], parts[i + 1]);
+  std::string out = joined(parts);
+  for (const auto& [from, to] : synonyms) {
+    for (std::size_t at = out.find(from); at != std::string::npos; at = out.find(from, at + to.size())) {
+      if (text::at_char_boundary(out, at)) out.replace(at, from.size(), to);
+    }
+  }
+  return out;
+}
+
+}  // namespace bench_text

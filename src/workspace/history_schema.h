@@ -1,0 +1,26 @@
+// The history database's layout and how an older file is brought up to it. The version is
+// kept in PRAGMA user_version: 0 is a file no program has set up yet.
+#pragma once
+
+struct sqlite3;
+
+namespace workspace {
+
+inline constexpr int kHistorySchemaVersion = 1;
+
+enum class MigrationOutcome {
+  Current,       // the file is at kHistorySchemaVersion now
+  NewerProgram,  // a later program wrote it: left untouched
+  Failed,        // reading the version or a step failed; the step was rolled back
+};
+
+struct Migration {
+  MigrationOutcome outcome = MigrationOutcome::Failed;
+  int error = 0;  // the SQLite result code of the failure
+};
+
+// Runs every step from the file's version up to kHistorySchemaVersion, each in its own
+// transaction together with the new version number, so a cut leaves a whole version.
+Migration migrate_history_schema(sqlite3* db);
+
+}  // namespace workspace

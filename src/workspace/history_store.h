@@ -1,0 +1,83 @@
+// The writer's rewrite history: every finished rewrite with its texts, kept in one SQLite
+// file per machine in the user's data folder, the account being a column. The window reads
+// it page by page, newest first, and searches it as the writer types.
+//
+// A store is used from one thread at a time (the window's single worker); it holds no state
+// shared with other stores, so stores on other threads need only their own object.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace workspace {
+
+inline constexpr int kMaxHistoryEntries = 10000;
+
+struct HistoryEntry {
+  long long id = 0;          // set by the store
+  long long time_ms = 0;     // ms since the epoch (UTC)
+  std::string account;       // GBK
+  int mode = 0;              // 0, 1, 2
+  std::string before, after; // GBK
+  long before_count = 0, after_count = 0;
+  int rate_percent = 0;
+};
+
+struct HistoryOpen {
+  bool ok = false;
+  // Set when the file could not be opened or was damaged: where it was moved, a fresh file
+  // having been started in its place.
+  std::string moved_aside_to;
+};
+
+class HistoryStore {
+ public:
+  explicit HistoryStore(std::string path);
+  ~HistoryStore();
+  HistoryStore(const HistoryStore&) = delete;
+  HistoryStore& operator=(const HistoryStore&) = delete;
+
+  // Creates the folders and the file, or opens it and brings its layout up to date. A file
+  // SQLite cannot open, or whose quick check fails, is renamed to "<path>.corrupt-<ms since
+  // the epoch>" and a fresh one started. A file a later program wrote, or one that is busy,
+  // is left as it is and the open fails. Once open, every call gives the same answer. Every
+  // other call opens first when needed.
+  HistoryOpen open();
+
+  // Keeps only the newest kMaxHistoryEntries entries of the whole file.
+  bool add(const HistoryEntry& entry);
+  // Newest first; `search` (GBK, may be empty) matches any text in before or after;
+  // only `account`'s entries.
+  std::vector<HistoryEntry> list(const std::string& account, const std::string& search, int limit, int offset = 0);
+  std::optional<HistoryEntry> get(long long id);
+  // True when the entry is gone (also when there was none).
+  bool remove(long long id);
+  bool remove_all(const std::string& account);
+
+  const std::string& path() const { return path_; }
+
+ private:
+  enum class Attempt { Open, Unusable, Failed };
+  Attempt try_open();
+  std::string move_aside();
+  void close();
+  bool usable();
+  std::optional<HistoryEntry> read_row(sqlite3_stmt* statement);
+
+  std::string path_;
+  sqlite3* db_ = nullptr;
+  HistoryOpen opened_;
+  std::string unpacked_;  // reused for inflating texts, by the search too
+};
+
+// Where the history lives: "history.sqlite" in the same user data folder as the drafts.
+std::string history_store_path();
+
+// Test hook: another place for the history (empty: the normal one).
+void override_history_store_path_for_testing(const std::string& path);
+
+}  // namespace workspace

@@ -1,0 +1,78 @@
+#include "workspace/rewrite_changes.h"
+
+#include <dtl/dtl.hpp>
+
+#include <string_view>
+#include <unordered_map>
+
+#include "web/codecs.h"
+#include "workspace/word_segments.h"
+
+namespace workspace {
+namespace {
+
+// The words (punctuation and white space left out) of a text as small numbers, equal words
+// getting equal numbers, so that the diff compares integers instead of strings.
+class WordNumbers {
+ public:
+  std::vector<int> number(std::string_view text, const std::vector<WordSegment>& segments,
+                          std::vector<const WordSegment*>* words) {
+    std::vector<int> out;
+    for (const WordSegment& segment : segments) {
+      if (!segment.is_word) continue;
+      const auto [it, added] = numbers_.try_emplace(text.substr(segment.start, segment.length),
+                                                    static_cast<int>(numbers_.size()));
+      out.push_back(it->second);
+      if (words != nullptr) words->push_back(&segment);
+    }
+    return out;
+  }
+
+ private:
+  std::unordered_map<std::string_view, int> numbers_;
+};
+
+int whole_percent_half_up(long part, long whole) {
+  if (whole <= 0) return 0;
+  return static_cast<int>((200 * static_cast<long long>(part) + whole) / (2 * static_cast<long long>(whole)));
+}
+
+}  // namespace
+
+RewriteChanges compare_rewrite(const std::string& before, const std::string& after) {
+  RewriteChanges result;
+  const std::vector<WordSegment> before_segments = word_segments(before);
+  const std::vector<WordSegment> after_segments = word_segments(after);
+
+  WordNumbers numbers;
+  std::vector<const WordSegment*> after_words;
+  const std::vector<int> a = numbers.number(before, before_segments, nullptr);
+  const std::vector<int> b = numbers.number(after, after_segments, &after_words);
+
+  long total_chars = 0;
+  for (const WordSegment* word : after_words) total_chars += word->chars;
+
+  dtl::Diff<int> diff(a, b);
+  diff.compose();
+
+  long changed_chars = 0;
+  std::size_t next_after = 0;  // index in b of the next word the edit script reaches
+  for (const auto& [element, info] : diff.getSes().getSequence()) {
+    if (info.type == dtl::SES_DELETE) continue;
+    if (next_after >= after_words.size()) break;
+    const WordSegment& word = *after_words[next_after++];
+    if (info.type != dtl::SES_ADD) continue;
+    changed_chars += word.chars;
+    if (!result.changed.empty() && result.changed.back().start + result.changed.back().length == word.start) {
+      result.changed.back().length += word.length;
+    } else {
+      result.changed.push_back({word.start, word.length});
+    }
+  }
+  result.rate_percent = whole_percent_half_up(changed_chars, total_chars);
+  return result;
+}
+
+std::string rate_caption(int percent) { return web::gbk("改写率 ") + std::to_string(percent) + "%"; }
+
+}  // namespace workspace

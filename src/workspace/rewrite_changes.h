@@ -1,0 +1,33 @@
+// What a rewrite changed: the words of the after text that are new or reworded, for the
+// window to highlight, and the rewrite rate shown beside the after box. Words come from ICU's
+// word breaker (with its Chinese dictionary) and are compared by a shortest-edit-script diff.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace workspace {
+
+struct ChangedSpan {
+  std::size_t start = 0;   // byte range in the after text (GBK)
+  std::size_t length = 0;
+};
+
+struct RewriteChanges {
+  // Words of the after text that are inserted or changed, in order; spans that touch are
+  // merged. Punctuation and white space are never part of a change.
+  std::vector<ChangedSpan> changed;
+  // Characters of the changed words over the characters of all words of the after text
+  // (punctuation and white space left out of both), as a whole percent rounded half up;
+  // 0 when the after text has no words.
+  int rate_percent = 0;
+};
+
+// Both texts GBK; each is read up to its first zero byte.
+RewriteChanges compare_rewrite(const std::string& before, const std::string& after);
+
+// "改写率 37%" (GBK).
+std::string rate_caption(int percent);
+
+}  // namespace workspace

@@ -1,0 +1,317 @@
+// The rewrite history against a real SQLite file in a temporary folder: what goes in comes
+// back, newest first and per account; search, removal, the cap on entries, and what happens
+// to a damaged file or one a later program wrote.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/temp_folder.h"
+#include "web/codecs.h"
+#include "workspace/history_store.h"
+
+namespace {
+
+using web::gbk;
+using workspace::HistoryEntry;
+using workspace::HistoryOpen;
+using workspace::HistoryStore;
+
+HistoryEntry entry(const std::string& account, long long time_ms, const std::string& before, const std::string& after) {
+  HistoryEntry e;
+  e.time_ms = time_ms;
+  e.account = account;
+  e.mode = static_cast<int>(time_ms % 3);
+  e.before = before;
+  e.after = after;
+  e.before_count = web::char_count(before);
+  e.after_count = web::char_count(after);
+  e.rate_percent = static_cast<int>(time_ms % 101);
+  return e;
+}
+
+std::vector<long long> times_of(const std::vector<HistoryEntry>& entries) {
+  std::vector<long long> out;
+  for (const auto& e : entries) out.push_back(e.time_ms);
+  return out;
+}
+
+void expect_same(const HistoryEntry& got, const HistoryEntry& want) {
+  EXPECT_EQ(got.time_ms, want.time_ms);
+  EXPECT_EQ(got.account, want.account);
+  EXPECT_EQ(got.mode, want.mode);
+  EXPECT_EQ(got.before, want.before);
+  EXPECT_EQ(got.after, want.after);
+  EXPECT_EQ(got.before_count, want.before_count);
+  EXPECT_EQ(got.after_count, want.after_count);
+  EXPECT_EQ(got.rate_percent, want.rate_percent);
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_file(const std::string& path, const std::string& bytes, std::streamoff at = 0) {
+  std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+  if (!out) out.open(path, std::ios::binary | std::ios::out);
+  out.seekp(at);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+int user_version(const std::string& path) {
+  sqlite3* db = nullptr;
+  int version = -1;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW) {
+      version = sqlite3_column_int(statement, 0);
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return version;
+}
+
+class HistoryStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(folder_.ok()); }
+  std::string path() const { return folder_.file("data/history.sqlite"); }
+
+  testsupport::TempFolder folder_{"history-store"};
+};
+
+TEST_F(HistoryStoreTest, EntriesComeBackWholeNewestFirstAndPageByPage) {
+  HistoryStore store(path());
+  const HistoryOpen opened = store.open();
+  ASSERT_TRUE(opened.ok);
+  EXPECT_TRUE(opened.moved_aside_to.empty());
+  const std::vector<HistoryEntry> added = {
+      entry("alice", 1000, gbk("今天天气很好。"), gbk("今日天气不错。")),
+      entry("alice", 3000, std::string("zero\0byte and \x81\x30 unmapped", 27), ""),
+      entry("alice", 2000, "", gbk("只有改写后的文字")),
+  };
+  for (const auto& e : added) ASSERT_TRUE(store.add(e));
+
+  const auto listed = store.list("alice", "", 10);
+  ASSERT_EQ(times_of(listed), (std::vector<long long>{3000, 2000, 1000}));
+  expect_same(listed[0], added[1]);
+  expect_same(listed[1], added[2]);
+  expect_same(listed[2], added[0]);
+  std::set<long long> ids;
+  for (const auto& e : listed) ids.insert(e.id);
+  EXPECT_EQ(ids.size(), 3u);
+  EXPECT_GT(*ids.begin(), 0);
+
+  EXPECT_EQ(times_of(store.list("alice", "", 2)), (std::vector<long long>{3000, 2000}));
+  EXPECT_EQ(times_of(store.list("alice", "", 2, 2)), (std::vector<long long>{1000}));
+  EXPECT_TRUE(store.list("alice", "", 2, 3).empty());
+  EXPECT_TRUE(store.list("alice", "", 0).empty());
+
+  // Another store object on the same file (the next run of the program) sees the same.
+  HistoryStore again(path());
+  EXPECT_EQ(times_of(again.list("alice", "", 10)), (std::vector<long long>{3000, 2000, 1000}));
+}
+
+TEST_F(HistoryStoreTest, SearchFindsTextInBeforeOrAfterTakingEveryCharacterLiterally) {
+  HistoryStore store(path());
+  const struct {
+    long long time;
+    std::string before, after;
+  } texts[] = {
+      {1, gbk("我们去公园散步"), gbk("大家到公园走走")},
+      {2, gbk("今天学习英语"), "Hello World, hello again"},
+      {3, "50% off_sale", gbk("五折促销")},
+      {4, "a_b and 100 percent", "back\\slash"},
+      {5, gbk("你好"), gbk("再见")},
+      {6, gbk("结尾是公"), gbk("园开头")},
+  };
+  for (const auto& t : texts) ASSERT_TRUE(store.add(entry("alice", t.time, t.before, t.after)));
+  ASSERT_TRUE(store.add(entry("bob", 7, gbk("公园"), "50% off_sale")));
+
+  const struct {
+    const char* what;
+    std::string search;
+    std::vector<long long> times;
+  } cases[] = {
+      {"Chinese in both texts", gbk("公园"), {1}},
+      {"Chinese in the after text only", gbk("走走"), {1}},
+      {"English", "Hello", {2}},
+      {"Latin letters in their own case", "hello", {2}},
+      {"Latin letters, no match in another case", "HELLO", {}},
+      {"percent sign literally", "%", {3}},
+      {"underscore literally", "_", {4, 3}},
+      {"percent and underscore together", "% off_", {3}},
+      {"escape character literally", "\\", {4}},
+      {"no wildcard: percent alone matches nothing else", "0%", {3}},
+      {"a byte pair straddling two characters", std::string("\xE3\xBA"), {}},
+      {"never across the end of before and the start of after", gbk("公园开头"), {}},
+      {"absent text", gbk("不存在的词"), {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(times_of(store.list("alice", c.search, 10)), c.times) << c.what;
+
+  // A search pages like the full list.
+  EXPECT_EQ(times_of(store.list("alice", "_", 1, 1)), (std::vector<long long>{3}));
+}
+
+TEST_F(HistoryStoreTest, GetRestoresAnEntryAndRemoveForgetsIt) {
+  HistoryStore store(path());
+  const HistoryEntry first = entry("alice", 10, gbk("原文一"), gbk("改写一"));
+  const HistoryEntry second = entry("alice", 20, gbk("原文二"), gbk("改写二"));
+  ASSERT_TRUE(store.add(first));
+  ASSERT_TRUE(store.add(second));
+  const auto listed = store.list("alice", "", 10);
+  ASSERT_EQ(listed.size(), 2u);
+
+  const auto restored = store.get(listed[1].id);
+  ASSERT_TRUE(restored.has_value());
+  EXPECT_EQ(restored->id, listed[1].id);
+  expect_same(*restored, first);
+  EXPECT_FALSE(store.get(listed[0].id + listed[1].id + 1000).has_value());
+
+  EXPECT_TRUE(store.remove(listed[0].id));
+  EXPECT_FALSE(store.get(listed[0].id).has_value());
+  EXPECT_EQ(times_of(store.list("alice", "", 10)), (std::vector<long long>{10}));
+  EXPECT_TRUE(store.remove(listed[0].id)) << "removing what is gone still leaves it gone";
+}
+
+TEST_F(HistoryStoreTest, AccountsSeeAndRemoveOnlyTheirOwnEntries) {
+  HistoryStore store(path());
+  ASSERT_TRUE(store.add(entry("alice", 1, gbk("爱丽丝的公园"), "a")));
+  ASSERT_TRUE(store.add(entry("bob", 2, gbk("鲍勃的公园"), "b")));
+  ASSERT_TRUE(store.add(entry(gbk("张三"), 3, gbk("张三的公园"), "c")));
+  ASSERT_TRUE(store.add(entry("alice", 4, "x", "y")));
+
+  EXPECT_EQ(times_of(store.list("alice", "", 10)), (std::vector<long long>{4, 1}));
+  EXPECT_EQ(times_of(store.list("bob", gbk("公园"), 10)), (std::vector<long long>{2}));
+  EXPECT_EQ(times_of(store.list(gbk("张三"), gbk("公园"), 10)), (std::vector<long long>{3}));
+  EXPECT_TRUE(store.list("Alice", "", 10).empty()) << "accounts differ by case";
+
+  EXPECT_TRUE(store.remove_all("alice"));
+  EXPECT_TRUE(store.list("alice", "", 10).empty());
+  EXPECT_EQ(times_of(store.list("bob", "", 10)), (std::vector<long long>{2}));
+  EXPECT_EQ(times_of(store.list(gbk("张三"), "", 10)), (std::vector<long long>{3}));
+}
+
+TEST_F(HistoryStoreTest, TheEntryPastTheCapDropsTheOldestOfTheWholeFile) {
+  HistoryStore store(path());
+  // Times out of order, and two accounts: the cap counts the file, oldest by time.
+  for (int i = 0; i < workspace::kMaxHistoryEntries; ++i) {
+    const long long time = 1'000'000 + (static_cast<long long>(i) * 7919) % workspace::kMaxHistoryEntries;
+    ASSERT_TRUE(store.add(entry(i % 2 == 0 ? "alice" : "bob", time, "b" + std::to_string(i), "a")));
+  }
+  const auto count = [&] { return store.list("alice", "", 20000).size() + store.list("bob", "", 20000).size(); };
+  ASSERT_EQ(count(), static_cast<std::size_t>(workspace::kMaxHistoryEntries));
+  ASSERT_EQ(times_of(store.list("alice", "", 1, 4999)), (std::vector<long long>{1'000'000}));
+
+  ASSERT_TRUE(store.add(entry("bob", 2'000'000, "newest", "a")));
+  EXPECT_EQ(count(), static_cast<std::size_t>(workspace::kMaxHistoryEntries));
+  EXPECT_EQ(times_of(store.list("alice", "", 1, 4998)), (std::vector<long long>{1'000'002}))
+      << "the oldest (time 1000000) is gone, the next oldest of alice's remain";
+  EXPECT_EQ(times_of(store.list("bob", "", 1)), (std::vector<long long>{2'000'000}));
+
+  // An entry older than everything kept is itself the one dropped.
+  ASSERT_TRUE(store.add(entry("alice", 5, "ancient", "a")));
+  EXPECT_EQ(count(), static_cast<std::size_t>(workspace::kMaxHistoryEntries));
+  EXPECT_TRUE(store.list("alice", "ancient", 10).empty());
+}
+
+TEST_F(HistoryStoreTest, DamagedFileIsMovedAsideAndAFreshOneWorks) {
+  const struct {
+    const char* what;
+    bool start_with_database;
+    std::string bytes;
+    std::streamoff at;
+  } cases[] = {
+      {"garbage bytes", false, std::string(5000, '\x5A'), 0},
+      {"a database with a damaged page", true, std::string(64, '\xFF'), 4096 * 2},
+      {"a database whose header is overwritten", true, "not a database at all", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempFolder folder("history-damaged");
+    const std::string file = folder.file("history.sqlite");
+    if (c.start_with_database) {
+      HistoryStore first(file);
+      for (int i = 0; i < 50; ++i) ASSERT_TRUE(first.add(entry("alice", i, std::string(3000, 'x'), "y")));
+    }  // closing the last connection folds the write-ahead log into the file
+    write_file(file, c.bytes, c.at);
+    const std::string damaged = read_file(file);
+
+    HistoryStore store(file);
+    const HistoryOpen opened = store.open();
+    ASSERT_TRUE(opened.ok);
+    ASSERT_FALSE(opened.moved_aside_to.empty());
+    EXPECT_EQ(opened.moved_aside_to.rfind(file + ".corrupt-", 0), 0u) << opened.moved_aside_to;
+    EXPECT_EQ(read_file(opened.moved_aside_to), damaged) << "the damaged file is kept as it was";
+    EXPECT_EQ(store.open().moved_aside_to, opened.moved_aside_to) << "open is idempotent";
+
+    EXPECT_TRUE(store.list("alice", "", 10).empty());
+    ASSERT_TRUE(store.add(entry("alice", 7, gbk("新的开始"), gbk("重新开始"))));
+    EXPECT_EQ(times_of(store.list("alice", gbk("开始"), 10)), (std::vector<long long>{7}));
+  }
+}
+
+TEST_F(HistoryStoreTest, FreshFileIsSetUpAtTheCurrentVersionAndALaterProgramsFileIsLeftAlone) {
+  {
+    HistoryStore store(path());
+    ASSERT_TRUE(store.open().ok);
+    EXPECT_TRUE(store.open().ok);
+  }
+  EXPECT_EQ(user_version(path()), 1);
+
+  // A version this program does not know: neither read nor moved aside.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  HistoryStore later(path());
+  const HistoryOpen opened = later.open();
+  EXPECT_FALSE(opened.ok);
+  EXPECT_TRUE(opened.moved_aside_to.empty());
+  EXPECT_FALSE(later.add(entry("alice", 1, "a", "b")));
+  EXPECT_EQ(user_version(path()), 99);
+}
+
+TEST_F(HistoryStoreTest, VersionZeroFileIsUpgradedInPlace) {
+  // A file some earlier run created before setting anything up: SQLite file, version 0.
+  std::filesystem::create_directories(std::filesystem::path(path()).parent_path());
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE unrelated (x)", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  ASSERT_EQ(user_version(path()), 0);
+
+  HistoryStore store(path());
+  const HistoryOpen opened = store.open();
+  ASSERT_TRUE(opened.ok);
+  EXPECT_TRUE(opened.moved_aside_to.empty());
+  EXPECT_EQ(user_version(path()), 1);
+  EXPECT_TRUE(store.add(entry("alice", 1, "a", "b")));
+}
+
+TEST(HistoryStorePath, LivesInTheUserDataFolderUnlessOverridden) {
+  const char* saved = std::getenv("XDG_DATA_HOME");
+  const std::string previous = saved == nullptr ? std::string() : saved;
+  ::setenv("XDG_DATA_HOME", "/data/home", 1);
+  EXPECT_EQ(workspace::history_store_path(), "/data/home/rewrite-client/history.sqlite");
+  workspace::override_history_store_path_for_testing("/elsewhere/h.sqlite");
+  EXPECT_EQ(workspace::history_store_path(), "/elsewhere/h.sqlite");
+  workspace::override_history_store_path_for_testing("");
+  EXPECT_EQ(workspace::history_store_path(), "/data/home/rewrite-client/history.sqlite");
+  if (saved == nullptr) {
+    ::unsetenv("XDG_DATA_HOME");
+  } else {
+    ::setenv("XDG_DATA_HOME", previous.c_str(), 1);
+  }
+}
+
+}  // namespace
