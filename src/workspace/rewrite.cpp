@@ -23,7 +23,7 @@ bool rewrite_once(RewriteView& view, const std::string& article, int mode, bool 
     view.show_failure(outcome.failure_message, outcome.page_to_open);
     return false;
   }
-  view.show_result(article, outcome.text);
+  view.show_result(article, outcome.text, mode);
   return true;
 }
 

@@ -27,8 +27,8 @@ class RewriteView {
   virtual int selected_mode() = 0;
   // The pass starts: both result boxes are emptied.
   virtual void clear_results() = 0;
-  // An accepted request: the before box shows `before`, the after box `after`.
-  virtual void show_result(const std::string& before, const std::string& after) = 0;
+  // An accepted request in `mode`: the before box shows `before`, the after box `after`.
+  virtual void show_result(const std::string& before, const std::string& after, int mode) = 0;
   // A request that failed: `message` is shown and waited for; then `page` opens in the
   // browser unless it is empty.
   virtual void show_failure(const std::string& message, const std::string& page) = 0;

@@ -44,7 +44,7 @@ class RecordingView : public workspace::RewriteView {
       after_.clear();
     });
   }
-  void show_result(const std::string& before, const std::string& after) override {
+  void show_result(const std::string& before, const std::string& after, int) override {
     locked([&] {
       before_ = before;
       after_ = after;
@@ -144,7 +144,7 @@ TEST_F(RewritePass, RegisteredMemberWithoutPointsIsRefusedAndSentToTheHomePage) 
   svc_->set_points(testsupport::kDemoUser, 0);
 
   RecordingView view(gbk("没有积分的文章"), 0);
-  view.show_result("stale", "stale");  // the pass clears what an earlier pass left
+  view.show_result("stale", "stale", 0);  // the pass clears what an earlier pass left
   view.run();
 
   ASSERT_EQ(view.messages_.size(), 1u);

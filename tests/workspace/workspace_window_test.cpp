@@ -36,6 +36,7 @@
 #include "web/reply_readers.h"
 #include "web/service_api.h"
 #include "workspace/draft_store.h"
+#include "workspace/history_store.h"
 #include "workspace/gui/workspace_window.h"
 
 using workspace::WorkspaceWindow;
@@ -216,10 +217,13 @@ class WorkspaceWindowTest : public QObject {
                     "drafts.sqlite")
                        .string();
     workspace::override_draft_store_path_for_testing(drafts_path_);
+    workspace::override_history_store_path_for_testing(
+        (std::filesystem::path(drafts_path_).parent_path() / "history.sqlite").string());
   }
 
   void cleanup() {
     workspace::override_draft_store_path_for_testing({});
+    workspace::override_history_store_path_for_testing({});
     std::filesystem::remove_all(std::filesystem::path(drafts_path_).parent_path());
   }
 

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <QDateTime>
 #include <QShortcut>
 #include <QTimer>
 #include <thread>
@@ -23,8 +24,14 @@
 #include "shell/session_state.h"
 #include "web/codecs.h"
 #include "web/service_api.h"
+#include "workspace/article_parts.h"
 #include "workspace/article_rules.h"
 #include "workspace/draft_store.h"
+#include "workspace/gui/history_service.h"
+#include "workspace/gui/history_window.h"
+#include "workspace/gui/result_tools.h"
+#include "workspace/rewrite_changes.h"
+#include "workspace/rewrite_parts.h"
 #include "workspace/rewrite.h"
 #include "workspace/session_checks.h"
 
@@ -85,12 +92,65 @@ void show_rewrite_busy(QPushButton* button, bool busy) {
   button->setText(busy ? QStringLiteral("正在改写…") : QStringLiteral("一键智能辅助写作"));
 }
 
-// The window as the rewrite pass sees it. The pass runs on a worker thread: its results come
-// back along the window's return path, one delivery per request, and reach the window only
-// while it exists, so a pass can outlive its window without harm.
-class WindowRewriteView : public RewriteView {
+// A finished request as the history keeps it; the comparison runs on the calling worker.
+HistoryEntry history_entry(const std::string& account, int mode, const std::string& before, const std::string& after,
+                           int rate_percent) {
+  HistoryEntry entry;
+  entry.time_ms = QDateTime::currentMSecsSinceEpoch();
+  entry.account = account;
+  entry.mode = mode;
+  entry.before = before;
+  entry.after = after;
+  entry.before_count = web::char_count(before);
+  entry.after_count = web::char_count(after);
+  entry.rate_percent = rate_percent;
+  return entry;
+}
+
+// The window as a rewrite on a worker thread sees it: results come back along the window's
+// return path, one delivery per request, and reach the window only while it exists, so a
+// pass can outlive its window without harm. The comparison of the texts and the history
+// entry are made on the worker, never on the UI thread.
+class WindowResultPath {
  public:
-  explicit WindowRewriteView(WorkspaceWindow* window) : window_(window), path_(window) {}
+  explicit WindowResultPath(WorkspaceWindow* window) : window_(window), path_(window), account_(window->user_name_) {}
+
+  void show_texts(const std::string& before, const std::string& after, int mode) {
+    const RewriteChanges changes = compare_rewrite(before, after);
+    if (!account_.empty()) HistoryService::instance().add(history_entry(account_, mode, before, after, changes.rate_percent));
+    path_.post([window = window_, before_text = for_box(before), after_text = for_box(after), after, changes] {
+      window->before_edit_->setPlainText(before_text);
+      window->after_edit_->setPlainText(after_text);
+      window->tools_->show_changes(after, changes);
+    });
+  }
+  void show_failure(const std::string& message, const std::string& page) {
+    shell::info_box(message);
+    if (!page.empty()) shell::open_in_browser(page);
+  }
+  void show_status(const std::string& status) {
+    path_.post([window = window_, status = shell::from_gbk(status)] { window->status_label_->setText(status); });
+  }
+  void finish(const std::string& status) {
+    path_.post([window = window_, status = shell::from_gbk(status)] {
+      window->before_count_label_->setText(shell::from_gbk(result_count_caption(box_text(window->before_edit_))));
+      window->after_count_label_->setText(shell::from_gbk(result_count_caption(box_text(window->after_edit_))));
+      window->status_label_->setText(status);
+      window->status_label_->setToolTip({});
+      window->end_pass();
+      window->save_result_draft();
+    });
+  }
+
+ protected:
+  WorkspaceWindow* window_;  // touched only inside calls that the path runs on the UI thread
+  shell::ReturnPath path_;
+  std::string account_;
+};
+
+class WindowRewriteView : public RewriteView, private WindowResultPath {
+ public:
+  using WindowResultPath::WindowResultPath;
 
   int selected_mode() override {
     int index = -1;
@@ -101,33 +161,48 @@ class WindowRewriteView : public RewriteView {
     path_.post([window = window_] {
       window->before_edit_->clear();
       window->after_edit_->clear();
+      window->tools_->clear();
     });
   }
-  void show_result(const std::string& before, const std::string& after) override {
-    path_.post([window = window_, before = for_box(before), after = for_box(after)] {
-      window->before_edit_->setPlainText(before);
-      window->after_edit_->setPlainText(after);
+  void show_result(const std::string& before, const std::string& after, int mode) override {
+    show_texts(before, after, mode);
+  }
+  void show_failure(const std::string& message, const std::string& page) override {
+    WindowResultPath::show_failure(message, page);
+  }
+  void finish(const std::string& status) override { WindowResultPath::finish(status); }
+};
+
+class WindowPartsView : public PartsView, private WindowResultPath {
+ public:
+  WindowPartsView(WorkspaceWindow* window, int mode) : WindowResultPath(window), mode_(mode) {}
+
+  void show_progress(int part, int total) override { show_status(part_progress_caption(part, total)); }
+  void show_joined(const std::string& before, const std::string& after) override {
+    // The history keeps the run once, whole, at its end.
+    before_ = before;
+    after_ = after;
+    const RewriteChanges changes = compare_rewrite(before, after);
+    path_.post([window = window_, before_text = for_box(before), after_text = for_box(after), after, changes] {
+      window->before_edit_->setPlainText(before_text);
+      window->after_edit_->setPlainText(after_text);
+      window->tools_->show_changes(after, changes);
     });
   }
   void show_failure(const std::string& message, const std::string& page) override {
-    shell::info_box(message);
-    if (!page.empty()) shell::open_in_browser(page);
+    WindowResultPath::show_failure(message, page);
   }
   void finish(const std::string& status) override {
-    path_.post([window = window_, status = shell::from_gbk(status)] {
-      window->before_count_label_->setText(shell::from_gbk(result_count_caption(box_text(window->before_edit_))));
-      window->after_count_label_->setText(shell::from_gbk(result_count_caption(box_text(window->after_edit_))));
-      window->status_label_->setText(status);
-      window->status_label_->setToolTip({});
-      window->pass_running_ = false;
-      show_rewrite_busy(window->rewrite_button_, false);
-      window->save_result_draft();
-    });
+    if (!account_.empty() && !after_.empty()) {
+      HistoryService::instance().add(
+          history_entry(account_, mode_, before_, after_, compare_rewrite(before_, after_).rate_percent));
+    }
+    WindowResultPath::finish(status);
   }
 
  private:
-  WorkspaceWindow* window_;  // touched only inside calls that the path runs on the UI thread
-  shell::ReturnPath path_;
+  int mode_;
+  std::string before_, after_;
 };
 
 WorkspaceWindow::WorkspaceWindow(QWidget* parent)
@@ -145,6 +220,14 @@ WorkspaceWindow::WorkspaceWindow(QWidget* parent)
   const int period = watchdog_period_override().get();
   watchdog_timer_->start(period > 0 ? period : kWatchdogPeriodMs);
   colour_timer_->start(kColourPeriodMs);
+
+  // Tab moves through the controls in reading order.
+  QWidget::setTabOrder(article_edit_, parts_button_);
+  QWidget::setTabOrder(parts_button_, mode_box_);
+  QWidget::setTabOrder(mode_box_, rewrite_button_);
+  QWidget::setTabOrder(rewrite_button_, before_edit_);
+  QWidget::setTabOrder(before_edit_, after_edit_);
+  QWidget::setTabOrder(after_edit_, tools_->highlight_toggle());
 
   drafts_ = std::make_unique<DraftStore>(draft_store_path());
   draft_timer_ = new QTimer(this);
@@ -219,6 +302,19 @@ void WorkspaceWindow::build_top_bar() {
   colour_timer_->setObjectName(QStringLiteral("时钟2"));
   connect(colour_timer_, &QTimer::timeout, this, &WorkspaceWindow::recolour_notice);
 
+  history_button_ = new QPushButton(QStringLiteral("历史记录"), this);
+  history_button_->setObjectName(QStringLiteral("按钮_历史记录"));
+  history_button_->setGeometry(556, 7, 64, 24);
+  history_button_->setCursor(Qt::PointingHandCursor);
+  history_button_->setToolTip(QStringLiteral("改写历史（Ctrl+H）"));
+  history_button_->setStyleSheet(QStringLiteral(
+      "QPushButton { color: white; background: transparent; border: 1px solid rgba(255,255,255,0.6); "
+      "border-radius: 4px; }"
+      "QPushButton:hover { background: rgba(255,255,255,0.15); }"));
+  connect(history_button_, &QPushButton::clicked, this, &WorkspaceWindow::open_history);
+  auto* history_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);
+  connect(history_key, &QShortcut::activated, this, &WorkspaceWindow::open_history);
+
   group_label_ = transparent_label(this, "透明标签_用户组", {653, 7, 56, 24});
   user_label_ = transparent_label(this, "透明标签_用户名", {751, 7, 81, 24});
   for (QLabel* label : {group_label_, user_label_}) label->setStyleSheet(QStringLiteral("color: white;"));
@@ -277,6 +373,19 @@ void WorkspaceWindow::build_article_row() {
   connect(rewrite_shortcut, &QShortcut::activated, this, &WorkspaceWindow::start_rewrite);
 
   status_label_ = transparent_label(this, "透明标签4", {871, 354, 113, 14});
+
+  // An article over one request's limit can be rewritten in parts, after a question.
+  parts_button_ = new QPushButton(QStringLiteral("分段改写"), this);
+  parts_button_->setObjectName(QStringLiteral("按钮_分段改写"));
+  parts_button_->setGeometry(350, 348, 84, 28);
+  parts_button_->setCursor(Qt::PointingHandCursor);
+  parts_button_->setEnabled(false);
+  parts_button_->setToolTip(QStringLiteral("超过2000字的文章分成几段依次改写"));
+  parts_button_->setStyleSheet(QStringLiteral(
+      "QPushButton { color: #2563EB; background: white; border: 1px solid #93B4F5; border-radius: 6px; }"
+      "QPushButton:pressed { background: #DBEAFE; }"
+      "QPushButton:disabled { color: #9CA3AF; border-color: #E3E8F0; }"));
+  connect(parts_button_, &QPushButton::clicked, this, &WorkspaceWindow::start_parts_rewrite);
 }
 
 void WorkspaceWindow::build_result_panels() {
@@ -285,6 +394,7 @@ void WorkspaceWindow::build_result_panels() {
   for (QLabel* label : {before_count_label_, after_count_label_}) label->setAlignment(Qt::AlignCenter);
   before_edit_ = rich_edit(this, "超级编辑框2", {23, 448, 465, 280});
   after_edit_ = rich_edit(this, "超级编辑框3", {528, 448, 456, 280});
+  tools_ = new ResultTools(this, before_edit_, after_edit_, status_label_);
 
   contact_label_ = transparent_label(this, "透明标签3", {11, 740, 200, 16},
                                      QStringLiteral("有任何疑问可联系客服QQ：") + QString::fromLatin1(kContactNumber));
@@ -316,7 +426,9 @@ void WorkspaceWindow::centre_on_screen() {
 }
 
 void WorkspaceWindow::count_article() {
-  const QString caption = shell::from_gbk(count_caption(web::char_count(box_text(article_edit_))));
+  const long count = web::char_count(box_text(article_edit_));
+  parts_button_->setEnabled(count > kMaxArticleChars);
+  const QString caption = shell::from_gbk(count_caption(count));
   // "超额啦！" is wider than the count's pill: a smaller size keeps it clear of "字".
   QFont font = count_label_->font();
   font.setPixelSize(12);
@@ -343,12 +455,61 @@ void WorkspaceWindow::start_rewrite() {
     shell::info_box(refusal);
     return;
   }
-  pass_running_ = true;
-  show_rewrite_busy(rewrite_button_, true);
+  begin_pass();
   // Detached: a pass can be neither cancelled nor waited for; its view outlives the window.
   std::thread([input = std::move(input), view = WindowRewriteView(this)]() mutable { rewrite_worker(input, view); })
       .detach();
   status_label_->setText(shell::from_gbk(status_working()));
+}
+
+void WorkspaceWindow::begin_pass() {
+  pass_running_ = true;
+  show_rewrite_busy(rewrite_button_, true);
+  parts_button_->setEnabled(false);
+}
+
+void WorkspaceWindow::end_pass() {
+  pass_running_ = false;
+  show_rewrite_busy(rewrite_button_, false);
+  count_article();
+}
+
+void WorkspaceWindow::start_parts_rewrite() {
+  if (pass_running_) return;
+  const std::vector<std::string> parts = split_article(box_text(article_edit_));
+  if (parts.empty()) return;
+  const shell::BoxAnswer answer = shell::show_box(shell::BoxRequest{
+      parts_question(static_cast<int>(parts.size())), {}, shell::BoxButtons::YesNo, shell::BoxIcon::Question});
+  if (answer != shell::BoxAnswer::Yes || pass_running_) return;
+  begin_pass();
+  before_edit_->clear();
+  after_edit_->clear();
+  tools_->clear();
+  status_label_->setText(shell::from_gbk(part_progress_caption(1, static_cast<int>(parts.size()))));
+  std::thread([parts, view = WindowPartsView(this, mode_box_->currentIndex()), mode = mode_box_->currentIndex()]() mutable {
+    rewrite_parts_worker(parts, mode, view);
+  }).detach();
+}
+
+void WorkspaceWindow::open_history() {
+  if (history_window_) {
+    history_window_->raise();
+    history_window_->activateWindow();
+    return;
+  }
+  history_window_ = new HistoryWindow(user_name_, [this](const HistoryEntry& entry) { put_back(entry); });
+  history_window_->show();
+}
+
+void WorkspaceWindow::put_back(const HistoryEntry& entry) {
+  if (pass_running_) return;
+  article_edit_->setPlainText(for_box(entry.before));
+  before_edit_->setPlainText(for_box(entry.before));
+  after_edit_->setPlainText(for_box(entry.after));
+  before_count_label_->setText(shell::from_gbk(result_count_caption(entry.before)));
+  after_count_label_->setText(shell::from_gbk(result_count_caption(entry.after)));
+  tools_->show_changes(entry.after, compare_rewrite(entry.before, entry.after));
+  save_result_draft();
 }
 
 void WorkspaceWindow::recolour_notice() {

@@ -8,6 +8,7 @@
 
 #include <QPixmap>
 #include <QPoint>
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -25,6 +26,9 @@ class PictureButton;
 namespace workspace {
 
 class DraftStore;
+class HistoryWindow;
+class ResultTools;
+struct HistoryEntry;
 
 class WorkspaceWindow : public QWidget {
   Q_OBJECT
@@ -58,7 +62,9 @@ class WorkspaceWindow : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  friend class WindowResultPath;
   friend class WindowRewriteView;
+  friend class WindowPartsView;
 
   void build_top_bar();
   void build_article_row();
@@ -67,6 +73,11 @@ class WorkspaceWindow : public QWidget {
   void centre_on_screen();
 
   void count_article();
+  void begin_pass();
+  void end_pass();
+  void start_parts_rewrite();
+  void open_history();
+  void put_back(const HistoryEntry& entry);
   void restore_draft();
   void save_draft_now();
   void save_result_draft();
@@ -98,6 +109,11 @@ class WorkspaceWindow : public QWidget {
   QPlainTextEdit* after_edit_ = nullptr;        // 超级编辑框3
   QLabel* contact_label_ = nullptr;             // 透明标签3
   QLabel* expiry_label_ = nullptr;              // 透明标签_到期时间
+
+  QPushButton* parts_button_ = nullptr;         // 按钮_分段改写
+  QPushButton* history_button_ = nullptr;       // 按钮_历史记录
+  ResultTools* tools_ = nullptr;                // highlight, rate, copy and save of the after box
+  QPointer<HistoryWindow> history_window_;
 
   std::string user_name_;     // GBK, as signed in
   std::unique_ptr<DraftStore> drafts_;

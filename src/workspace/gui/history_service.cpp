@@ -1,0 +1,75 @@
+#include "workspace/gui/history_service.h"
+
+#include <memory>
+#include <thread>
+
+#include "shell/gui/message_box.h"
+#include "shell/serial_worker.h"
+#include "web/codecs.h"
+
+namespace workspace {
+
+// The store is touched only by tasks on the worker, one at a time; it is opened by the first.
+struct HistoryService::Parts {
+  std::unique_ptr<HistoryStore> store;
+  shell::SerialWorker worker;  // destroyed first: its queued tasks still find the store
+
+  HistoryStore& opened() {
+    // A test may point the history elsewhere between uses.
+    if (!store || store->path() != history_store_path()) {
+      store = std::make_unique<HistoryStore>(history_store_path());
+      const HistoryOpen result = store->open();
+      if (!result.moved_aside_to.empty()) {
+        // Told without holding up the history: the box waits on a thread of its own.
+        std::thread([message = history_moved_aside_message(result.moved_aside_to)] { shell::info_box(message); })
+            .detach();
+      }
+    }
+    return *store;
+  }
+};
+
+HistoryService& HistoryService::instance() {
+  // Never destroyed: the program ends without running destructors, and a test's last
+  // entries are written before its window goes (see after_pending).
+  static HistoryService* const service = new HistoryService;
+  return *service;
+}
+
+HistoryService::HistoryService() : parts_(new Parts) {}
+
+void HistoryService::add(HistoryEntry entry) {
+  parts_->worker.post([parts = parts_, entry = std::move(entry)] { parts->opened().add(entry); });
+}
+
+void HistoryService::list(const std::string& account, const std::string& search, int limit, int offset,
+                          shell::ReturnPath back, std::function<void(std::vector<HistoryEntry>)> done) {
+  parts_->worker.post([parts = parts_, account, search, limit, offset, back, done = std::move(done)] {
+    std::vector<HistoryEntry> entries = parts->opened().list(account, search, limit, offset);
+    back.post([done, entries = std::move(entries)]() mutable { done(std::move(entries)); });
+  });
+}
+
+void HistoryService::remove(long long id, shell::ReturnPath back, std::function<void()> done) {
+  parts_->worker.post([parts = parts_, id, back, done = std::move(done)] {
+    parts->opened().remove(id);
+    back.post(done);
+  });
+}
+
+void HistoryService::remove_all(const std::string& account, shell::ReturnPath back, std::function<void()> done) {
+  parts_->worker.post([parts = parts_, account, back, done = std::move(done)] {
+    parts->opened().remove_all(account);
+    back.post(done);
+  });
+}
+
+void HistoryService::after_pending(shell::ReturnPath back, std::function<void()> done) {
+  parts_->worker.post([back, done = std::move(done)] { back.post(done); });
+}
+
+std::string history_moved_aside_message(const std::string& moved_to) {
+  return web::gbk("历史记录文件无法读取，已移至 ") + web::utf8_to_gbk(moved_to) + web::gbk("，并新建了历史记录。");
+}
+
+}  // namespace workspace

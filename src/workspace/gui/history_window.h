@@ -1,0 +1,63 @@
+// The history of finished rewrites of one account: newest first, filtered as the writer
+// types, and for the chosen entry its two texts, putting it back into the workspace,
+// copying its result, deleting it; or deleting everything after a question. Every query
+// runs on the history's own thread.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "workspace/history_store.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace workspace {
+
+class HistoryWindow : public QWidget {
+  Q_OBJECT
+ public:
+  // `put_back` receives the chosen entry when the writer puts it back into the workspace.
+  HistoryWindow(std::string account, std::function<void(const HistoryEntry&)> put_back, QWidget* parent = nullptr);
+
+  // Reloads the first page for the search box as it is now.
+  void reload();
+
+  static constexpr int kPageSize = 50;
+
+ signals:
+  // A page of entries has arrived and is shown (tests wait for it).
+  void entries_shown();
+
+ private:
+  void load_page(bool append);
+  void show_entries(std::vector<HistoryEntry> entries, bool append, int query);
+  void show_selected();
+  const HistoryEntry* selected() const;
+  void copy_selected();
+  void delete_selected();
+  void delete_all();
+
+  std::string account_;
+  std::function<void(const HistoryEntry&)> put_back_;
+  std::vector<HistoryEntry> entries_;  // as listed, newest first
+  int query_ = 0;                      // answers to older queries are dropped
+
+  QLineEdit* search_ = nullptr;
+  QListWidget* list_ = nullptr;
+  QPushButton* more_ = nullptr;
+  QLabel* details_ = nullptr;
+  QPlainTextEdit* before_ = nullptr;
+  QPlainTextEdit* after_ = nullptr;
+  QPushButton* restore_ = nullptr;
+  QPushButton* copy_ = nullptr;
+  QPushButton* delete_ = nullptr;
+  QPushButton* delete_all_ = nullptr;
+};
+
+}  // namespace workspace

@@ -1,0 +1,157 @@
+#include "workspace/gui/result_tools.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTextEdit>
+#include <QTimer>
+
+#include "shell/atomic_file.h"
+#include "shell/gui/message_box.h"
+#include "shell/gui/qt_text.h"
+#include "shell/overridable_setting.h"
+#include "web/codecs.h"
+#include "workspace/article_rules.h"
+#include "workspace/result_export.h"
+
+namespace workspace {
+
+namespace {
+
+constexpr int kCopiedNoticeMs = 2000;
+const QColor kHighlight(0xFE, 0xF3, 0xC7);  // a soft amber that reads well on white
+
+shell::OverridableSetting<std::function<SaveChoice()>>& save_dialog_override() {
+  static shell::OverridableSetting<std::function<SaveChoice()>> setting{nullptr};
+  return setting;
+}
+
+QString for_box(const std::string& gbk) {
+  QString text = shell::from_gbk(gbk);
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  return text;
+}
+
+QPushButton* tool_button(QWidget* window, const char* name, const char* caption, QRect place) {
+  auto* button = new QPushButton(QString::fromUtf8(caption), window);
+  button->setObjectName(QString::fromUtf8(name));
+  button->setGeometry(place);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setStyleSheet(QStringLiteral(
+      "QPushButton { color: #2563EB; background: #EEF3FD; border: 1px solid #C7D7FA; border-radius: 4px; "
+      "font-size: 12px; }"
+      "QPushButton:checked { background: #DBEAFE; border-color: #93B4F5; }"
+      "QPushButton:pressed { background: #DBEAFE; }"));
+  return button;
+}
+
+SaveChoice ask_where_to_save(QWidget* parent) {
+  const QString result_only = QStringLiteral("改写结果 (*.txt)");
+  const QString both = QStringLiteral("改写前后对照 (*.txt)");
+  QString chosen_filter;
+  const QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("保存改写结果"),
+                                                    QStringLiteral("改写结果.txt"), result_only + ";;" + both,
+                                                    &chosen_filter);
+  return SaveChoice{path, chosen_filter == both};
+}
+
+}  // namespace
+
+ResultTools::ResultTools(QWidget* window, QPlainTextEdit* before, QPlainTextEdit* after, QLabel* status)
+    : QObject(window), before_(before), after_(after), status_(status) {
+  highlight_ = tool_button(window, "按钮_高亮", "高亮", {616, 411, 44, 20});
+  highlight_->setCheckable(true);
+  highlight_->setChecked(true);
+  highlight_->setToolTip(QStringLiteral("标出改写后新出现的词语"));
+  copy_ = tool_button(window, "按钮_复制", "复制", {664, 411, 44, 20});
+  copy_->setToolTip(QStringLiteral("复制改写结果（Ctrl+Shift+C）"));
+  save_ = tool_button(window, "按钮_保存", "保存", {712, 411, 44, 20});
+  save_->setToolTip(QStringLiteral("把改写结果保存为文本文件"));
+  rate_ = new QLabel(window);
+  rate_->setObjectName(QStringLiteral("透明标签_改写率"));
+  rate_->setTextFormat(Qt::PlainText);
+  rate_->setGeometry(758, 409, 76, 24);
+  rate_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  rate_->setStyleSheet(QStringLiteral("color: #6B7280;"));
+
+  connect(highlight_, &QPushButton::toggled, this, &ResultTools::apply_highlight);
+  connect(copy_, &QPushButton::clicked, this, &ResultTools::copy_result);
+  connect(save_, &QPushButton::clicked, this, &ResultTools::save_result);
+  auto* copy_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), window);
+  connect(copy_key, &QShortcut::activated, this, &ResultTools::copy_result);
+}
+
+void ResultTools::show_changes(const std::string& after, const RewriteChanges& changes) {
+  // Spans are byte ranges of the GBK text; the box holds the Qt text with line feeds.
+  spans_.clear();
+  std::size_t done = 0;
+  int position = 0;
+  for (const ChangedSpan& span : changes.changed) {
+    if (span.start < done || span.start + span.length > after.size()) continue;
+    position += static_cast<int>(for_box(after.substr(done, span.start - done)).size());
+    const int length = static_cast<int>(for_box(after.substr(span.start, span.length)).size());
+    spans_.emplace_back(position, length);
+    position += length;
+    done = span.start + span.length;
+  }
+  rate_->setText(shell::from_gbk(rate_caption(changes.rate_percent)));
+  apply_highlight();
+}
+
+void ResultTools::clear() {
+  spans_.clear();
+  rate_->clear();
+  apply_highlight();
+}
+
+void ResultTools::apply_highlight() {
+  QList<QTextEdit::ExtraSelection> selections;
+  if (highlight_->isChecked()) {
+    for (const auto& [position, length] : spans_) {
+      QTextEdit::ExtraSelection selection;
+      selection.cursor = QTextCursor(after_->document());
+      selection.cursor.setPosition(position);
+      selection.cursor.setPosition(position + length, QTextCursor::KeepAnchor);
+      selection.format.setBackground(kHighlight);
+      selections.append(selection);
+    }
+  }
+  after_->setExtraSelections(selections);
+}
+
+void ResultTools::copy_result() {
+  const QString text = after_->toPlainText();
+  if (text.isEmpty()) return;
+  QGuiApplication::clipboard()->setText(text);
+  const QString previous = status_->text();
+  status_->setText(QStringLiteral("已复制改写结果"));
+  QTimer::singleShot(kCopiedNoticeMs, status_, [status = status_, previous] {
+    if (status->text() == QStringLiteral("已复制改写结果")) status->setText(previous);
+  });
+}
+
+void ResultTools::save_result() {
+  if (after_->toPlainText().isEmpty()) return;
+  const std::function<SaveChoice()> answer = save_dialog_override().get();
+  const SaveChoice choice = answer ? answer() : ask_where_to_save(after_->window());
+  if (choice.path.isEmpty()) return;
+  const std::string bytes =
+      result_file_bytes(with_crlf_line_breaks(shell::to_gbk(before_->toPlainText())),
+                        with_crlf_line_breaks(shell::to_gbk(after_->toPlainText())), choice.with_before);
+  if (!shell::replace_file_atomically(QFile::encodeName(choice.path).toStdString(), bytes)) {
+    shell::info_box(web::gbk("保存失败，请换一个位置再试。"));
+    return;
+  }
+  status_->setText(QStringLiteral("已保存"));
+}
+
+void ResultTools::set_save_dialog_for_testing(std::function<SaveChoice()> answer) {
+  save_dialog_override().override_for_testing(std::move(answer));
+}
+
+}  // namespace workspace

@@ -1,0 +1,59 @@
+// The tools of the after box: the changed words highlighted (with a toggle), the rewrite
+// rate, copying the result and saving it to a text file. The texts in the boxes stay plain
+// text: the highlight is drawn over them, never part of them.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "workspace/rewrite_changes.h"
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QWidget;
+
+namespace workspace {
+
+// What the save dialog answered: the file, and whether the text before goes in too.
+struct SaveChoice {
+  QString path;  // empty: cancelled
+  bool with_before = false;
+};
+
+class ResultTools : public QObject {
+  Q_OBJECT
+ public:
+  ResultTools(QWidget* window, QPlainTextEdit* before, QPlainTextEdit* after, QLabel* status);
+
+  // After a finished request: the spans of `after` (GBK, CR LF) that are new, and the rate.
+  void show_changes(const std::string& after, const RewriteChanges& changes);
+  // A new pass starts: no highlight, no rate.
+  void clear();
+
+  void copy_result();
+  void save_result();
+
+  // Test hook: answer the save dialog with this instead of showing it (nullptr: the dialog).
+  static void set_save_dialog_for_testing(std::function<SaveChoice()> answer);
+
+  QPushButton* highlight_toggle() const { return highlight_; }
+
+ private:
+  void apply_highlight();
+
+  QPlainTextEdit* before_;
+  QPlainTextEdit* after_;
+  QLabel* status_;
+  QPushButton* highlight_ = nullptr;  // 按钮_高亮
+  QPushButton* copy_ = nullptr;       // 按钮_复制
+  QPushButton* save_ = nullptr;       // 按钮_保存
+  QLabel* rate_ = nullptr;            // 透明标签_改写率
+  std::vector<std::pair<int, int>> spans_;  // positions and lengths in the after box's text
+};
+
+}  // namespace workspace
