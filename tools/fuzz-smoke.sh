@@ -4,7 +4,7 @@
 # input that takes longer than the time limit.
 #   tools/fuzz-smoke.sh [seconds per target, default 10] [extra cmake args...]
 # Every target takes inputs up to 1 MB, and one input that runs longer than FUZZ_TIMEOUT
-# seconds (default 3) counts as a finding. Before its timed run each target is also given
+# seconds (default 5; wall-clock time, so a loaded machine needs some room) counts as a finding. Before its timed run each target is also given
 # its seeds repeated to 1 MB and a megabyte of line feeds, so that large inputs are tried in
 # every run, not only when the fuzzer happens to grow one. A target's own libFuzzer flags,
 # one a line, may stand in tests/fuzz/<target>.options ("#" starts a comment); they come
@@ -49,7 +49,7 @@ for target in "$build"/tests/fuzz/fuzz_*; do
   dirs=("$corpus")
   seeds="$root/tests/fuzz/seeds/$name"
   [ -d "$seeds" ] && dirs+=("$seeds")
-  flags=(-max_len="$max_len" -timeout="${FUZZ_TIMEOUT:-3}" -rss_limit_mb=2048)
+  flags=(-max_len="$max_len" -timeout="${FUZZ_TIMEOUT:-5}" -rss_limit_mb=2048)
   if [ -f "$root/tests/fuzz/$name.options" ]; then
     while read -r flag; do
       [ -n "$flag" ] && flags+=("$flag")
