@@ -4,9 +4,10 @@
 # input that takes longer than the time limit.
 #   tools/fuzz-smoke.sh [seconds per target, default 10] [extra cmake args...]
 # Every target takes inputs up to 1 MB, and one input that runs longer than FUZZ_TIMEOUT
-# seconds (default 5; wall-clock time, so a loaded machine needs some room) counts as a finding. Before its timed run each target is also given
-# its seeds repeated to 1 MB and a megabyte of line feeds, so that large inputs are tried in
-# every run, not only when the fuzzer happens to grow one. A target's own libFuzzer flags,
+# seconds (default 5; wall-clock time, so a loaded machine needs some room) counts as a
+# finding. Before its timed run each target is also given its seeds repeated to 1 MB and a
+# megabyte of line feeds, so that large inputs are tried in every run, not only when the
+# fuzzer happens to grow one. A target's own libFuzzer flags,
 # one a line, may stand in tests/fuzz/<target>.options ("#" starts a comment); they come
 # after the defaults and so replace them. FUZZ_ONLY (an extended regular expression) limits
 # the run to the targets whose names match.
