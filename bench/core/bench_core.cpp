@@ -1,12 +1,16 @@
 // Speed of the text codecs and the reply reader against floors measured in the same run:
 // one plain ICU conversion of the same text for the codecs, one std::string::find of the
-// key over the same reply for json_field. Prints a summary of the ratios at the end.
+// key over the same reply for json_field, and one std::string::find pass over the whole
+// reply for a reply that is one long run of line feeds. Prints a summary of the ratios at
+// the end.
 #include <benchmark/benchmark.h>
 #include <unicode/ucnv.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "regex/regex_wrapper.h"
@@ -125,7 +129,49 @@ void BM_regex_blank_lines_4k(benchmark::State& state) {
   }
 }
 
+// A reply whose value opens with one long run of line feeds, then a line of text ended by
+// CR LF: the shape that made the blank-line clean-up go over the run again from every line
+// feed (a carriage return further on keeps the engine from giving up early). Nothing in it
+// is a blank line, so the value comes back as it is.
+constexpr std::string_view kLineFeedReplyHead = R"({"code":0,"msg":")";
+constexpr std::string_view kLineFeedValueEnd = "end of text\r\n.";
+constexpr std::string_view kLineFeedReplyTail = R"("})";
+std::string make_line_feed_reply(size_t bytes) {
+  const size_t fixed = kLineFeedReplyHead.size() + kLineFeedValueEnd.size() + kLineFeedReplyTail.size();
+  std::string reply(kLineFeedReplyHead);
+  reply.append(bytes - fixed, '\n');
+  reply += kLineFeedValueEnd;
+  reply += kLineFeedReplyTail;
+  return reply;
+}
+const std::string& line_feed_reply(int64_t bytes) {
+  static std::map<int64_t, std::string> replies;
+  auto& r = replies[bytes];
+  if (r.empty()) r = make_line_feed_reply(static_cast<size_t>(bytes));
+  return r;
+}
+
+// The floor: one std::string::find pass over the whole reply (for a byte it does not hold).
+void BM_floor_find_line_feed_reply(benchmark::State& state) {
+  const std::string& r = line_feed_reply(state.range(0));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(r.find('\t'));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+void BM_json_field_line_feed_reply(benchmark::State& state) {
+  const std::string& r = line_feed_reply(state.range(0));
+  const size_t value_at = kLineFeedReplyHead.size();
+  const std::string expected = r.substr(value_at, r.size() - value_at - kLineFeedReplyTail.size());
+  if (web::json_field(r, "msg") != expected) state.SkipWithError("the value did not come back unchanged");
+  for (auto _ : state) benchmark::DoNotOptimize(web::json_field(r, "msg"));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+
 BENCHMARK(BM_regex_blank_lines_4k);
+BENCHMARK(BM_floor_find_line_feed_reply)->Arg(80 << 10)->Arg(1 << 20);
+BENCHMARK(BM_json_field_line_feed_reply)->Arg(80 << 10)->Arg(1 << 20);
 BENCHMARK(BM_floor_icu_article);
 BENCHMARK(BM_char_count_article);
 BENCHMARK(BM_floor_icu_escaped);
@@ -160,6 +206,10 @@ class SummaryReporter : public benchmark::ConsoleReporter {
         // shows the fixed cost of a call (mostly the clean-up wrapper), not a scan.
         {"json_field \"code\" (first member), 4 KB", "BM_json_field_code", "BM_floor_find_code", 0},
         {"json_field \"checksum\" (last member), 4 KB", "BM_json_field_checksum", "BM_floor_find_checksum", 10},
+        {"json_field, 80 KB of line feeds", "BM_json_field_line_feed_reply/81920", "BM_floor_find_line_feed_reply/81920",
+         10},
+        {"json_field, 1 MB of line feeds", "BM_json_field_line_feed_reply/1048576",
+         "BM_floor_find_line_feed_reply/1048576", 10},
     };
     std::printf("\n%-44s %12s %12s %8s %6s\n", "summary (CPU time)", "time (ns)", "floor (ns)", "ratio", "goal");
     for (const Row& row : rows) {

@@ -190,9 +190,15 @@ bool write_string(const std::string& path, const std::string& section, const std
   std::string bytes;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     bytes += lines[i].text;
-    // A last line without a break gets one when something follows it.
-    bool needs_break = lines[i].line_break.empty() && i + 1 < lines.size();
-    bytes += needs_break ? line_break : lines[i].line_break;
+    const std::string& own = lines[i].line_break;
+    // A last line that ends without LF gets one when something follows it: without a break
+    // it takes the file's, after a lone CR an LF, so that the lines stay apart when read.
+    const bool ends_line = !own.empty() && own.back() == '\n';
+    if (ends_line || i + 1 == lines.size()) {
+      bytes += own;
+    } else {
+      bytes += own.empty() ? line_break : own + "\n";
+    }
   }
   return shell::replace_file_atomically(path, bytes);
 }

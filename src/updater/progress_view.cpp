@@ -1,5 +1,6 @@
 #include "updater/progress_view.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "shell/text.h"
@@ -32,7 +33,11 @@ ProgressView progress_view(const DownloadProgress& progress) {
   }
   const double done = static_cast<double>(progress.done);
   const double total = static_cast<double>(progress.total);
-  view.bar_position = static_cast<int>(std::trunc(done * kProgressBarMaximum / total));
+  // Clamped while still a double: bytes beyond the total (a server that understated it) or a
+  // count below zero would otherwise give a value no int holds.
+  const double position = std::clamp(std::trunc(done * kProgressBarMaximum / total), 0.0,
+                                     static_cast<double>(kProgressBarMaximum));
+  view.bar_position = static_cast<int>(position);
   view.percent_caption =
       web::gbk("已完成：") + text::number_text(text::round_half_away(done / total * 100.0, 0)) + "%";
   view.size_caption = megabytes_text(progress.total);

@@ -10,8 +10,13 @@ namespace {
 // "#引号" in GBK: markers may write their double quotes this way.
 constexpr std::string_view kQuotePlaceholder = "#\xD2\xFD\xBA\xC5";
 
-// Blank lines inside a value: a line feed, a run of white space, a carriage return.
-constexpr std::string_view kBlankLinePattern = R"(\n\s*\r)";
+// Blank lines inside a value: a line feed, a run of white space, a carriage return, where the
+// run reaches the last carriage return before the first byte that is not white space (what
+// "\n\s*\r" matches, found in one pass over the run). Each match takes the run up to its
+// first carriage return; the next one, anchored (\G) right behind that carriage return, takes
+// it on to the next. A run with no carriage return left is skipped whole ((*SKIP)), so no
+// line feed inside it starts the same scan again: the work is linear in the value.
+constexpr std::string_view kBlankLinePattern = R"((?:\n|\G(?<=\r))[^\S\r]*+(?:\r|(*SKIP)(*FAIL)))";
 
 std::string clean_value(std::string value) {
   if (value.size() >= 2 && value.compare(0, 2, "\r\n") == 0) value.erase(0, 2);

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "support/temp_folder.h"
 
@@ -105,6 +107,36 @@ TEST(ProfileFileWrite, CreatesFileAndSectionThenReplacesKeyInPlaceKeepingEveryOt
             "y=2\r\n");
   EXPECT_EQ(read_string(path, "User", "username"), "bob");
   EXPECT_EQ(read_string(path, "User", "other"), "keep me");
+}
+
+// Reading splits at LF only, so a file that ends in a lone CR has no line break a new line
+// could use: lines written after it must still stand apart, and a second write must find
+// the key the first one wrote.
+TEST(ProfileFileWrite, FileEndingInALoneCarriageReturnStaysReadable) {
+  struct Case {
+    const char* what;
+    std::string old_bytes, written;
+  };
+  const std::vector<Case> cases = {
+      {"one line ending in CR", "#note\r", "#note\r\n[User]\nusername=abc\n"},
+      {"the section header ending in CR", "[User]\r", "[User]\r\nusername=abc\n"},
+      {"blanks before the lone CR", "#\xF9\x07\xF5\t\r", "#\xF9\x07\xF5\t\r\n[User]\nusername=abc\n"},
+      {"CR LF lines, then a last line ending in CR", "[A]\r\nx=1\r\n[User]\r", "[A]\r\nx=1\r\n[User]\r\nusername=abc\r\n"},
+      {"the key's own line ending in CR", "[User]\nusername=old\r", "[User]\nusername=abc\r"},
+  };
+  for (const auto& c : cases) {
+    testsupport::TempFolder dir;
+    const std::string path = dir.file("cr.ini");
+    put(path, c.old_bytes);
+    ASSERT_TRUE(write_string(path, "User", "username", "abc")) << c.what;
+    EXPECT_EQ(contents(path), c.written) << c.what;
+    EXPECT_EQ(read_string(path, "User", "username"), "abc") << c.what;
+    ASSERT_TRUE(write_string(path, "User", "username", "abc")) << c.what;
+    EXPECT_EQ(contents(path), c.written) << c.what << ": a second write changes nothing";
+    ASSERT_TRUE(write_string(path, "User", "pass", "p")) << c.what;
+    EXPECT_EQ(read_string(path, "User", "pass"), "p") << c.what;
+    EXPECT_EQ(read_string(path, "User", "username"), "abc") << c.what;
+  }
 }
 
 TEST(ProfileFileWrite, RefusesValuesThatWouldBreakTheFileAndLeavesItUntouched) {

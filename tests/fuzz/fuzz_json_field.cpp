@@ -1,6 +1,10 @@
 // Checks json_field against a slow version that follows the reading steps one at a time
 // (drop quotes, keep between the first "{" and the last "}", drop braces, split at ",",
 // take the first member holding key + ":", clean it up), on arbitrary replies and keys.
+// The clean-up of blank lines is spelled out here as a plain walk over the value (a line
+// feed at a character boundary, the white space after it, up to its last carriage return,
+// goes), and for values short enough is also checked against the plain "\n\s*\r"
+// replacement, whose time grows with the square of a run of white space.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +27,32 @@ long last_boundary_position(std::string_view s, char c) {
   return found;
 }
 
+bool is_white_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+std::string blank_lines_removed(std::string_view value) {
+  std::string out;
+  size_t i = 0;
+  while (i < value.size()) {
+    if (value[i] != '\n') {
+      const size_t width = (static_cast<unsigned char>(value[i]) >= 0x80 && i + 1 < value.size()) ? 2 : 1;
+      out.append(value.substr(i, width));
+      i += width;
+      continue;
+    }
+    size_t end = i + 1;
+    size_t kept_from = i;  // after the last carriage return of the run, if any
+    for (; end < value.size() && is_white_space(value[end]); ++end) {
+      if (value[end] == '\r') kept_from = end + 1;
+    }
+    out.append(value.substr(kept_from, end - kept_from));
+    i = end;
+  }
+  return out;
+}
+
+// Values up to this size are also cleaned with the plain pattern.
+constexpr size_t kPlainPatternLimit = 1024;
+
 std::string step_by_step(std::string_view reply, std::string_view key) {
   const std::string unquoted = text::replace_all(reply, "\"", "");
   const long open = text::find(unquoted, "{");
@@ -37,9 +67,13 @@ std::string step_by_step(std::string_view reply, std::string_view key) {
     std::string value = member.substr(static_cast<size_t>(at) - 1 + probe.size());
     if (value.starts_with("\r\n")) value = value.substr(2);
     if (value.ends_with("\r\n")) value.resize(value.size() - 2);
-    regex::RegexWrapper re;
-    re.Create("\\n\\s*\\r", value);
-    return re.Replace("");
+    std::string cleaned = blank_lines_removed(value);
+    if (value.size() <= kPlainPatternLimit) {
+      regex::RegexWrapper re;
+      re.Create("\\n\\s*\\r", value);
+      if (re.Replace("") != cleaned) std::abort();
+    }
+    return cleaned;
   }
   return {};
 }

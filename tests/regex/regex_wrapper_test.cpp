@@ -81,6 +81,25 @@ TEST(RegexWrapperOptions, IgnoreCaseMultiLineAndGlobalAsAsked) {
   }
 }
 
+// Each search of a global replacement starts where the previous match ended: \G holds
+// there and nowhere else, and (*SKIP) in a failed attempt moves the search past what that
+// attempt went over. The blank-line clean-up of field values is built on both.
+TEST(RegexWrapperSearch, ContinuesWhereThePreviousMatchEnded) {
+  struct Case {
+    const char* what;
+    std::string pattern, subject, expected;
+  };
+  const std::vector<Case> cases = {
+      {"\\G at the start and right after each match", R"(\Ga)", "aabaa", "xxbaa"},
+      {"\\G after a match of another alternative", R"(\Ga|b)", "aabaab", "xxxxxx"},
+      {"\\G never holds after an unmatched byte", R"(\Ga)", "baa", "baa"},
+      {"(*SKIP) gives up the run it went over", R"(a+(?:c|(*SKIP)(*FAIL))|ab)", "aab", "aab"},
+      {"without (*SKIP) a later start inside the run matches", R"(a+c|ab)", "aab", "ax"},
+      {"a match, then (*SKIP) gives up the next run", R"(a+(?:c|(*SKIP)(*FAIL))|ab)", "aacab", "xab"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(replace_all_matches(c.pattern, c.subject, "x"), c.expected) << c.what;
+}
+
 TEST(RegexWrapperGbk, NeverMatchesFromTheSecondByteOfACharacter) {
   // 0x81 0x41 is one character whose second byte is "A".
   EXPECT_EQ(replace_all_matches("A", "\x81" "AA", "x"), "\x81" "Ax");

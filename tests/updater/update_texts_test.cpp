@@ -5,6 +5,7 @@
 #include <functional>
 
 #include <chrono>
+#include <limits>
 #include <vector>
 
 #include "support/temp_folder.h"
@@ -145,6 +146,37 @@ TEST(ProgressView, WithoutATotalRunsABusyBarAndShowsTheBytesReceived) {
   EXPECT_EQ(view.bar_position, 0);
   EXPECT_EQ(utf8(view.percent_caption), "已完成：1.25MB");
   EXPECT_EQ(utf8(view.speed_caption), "12800KB/秒");
+}
+
+TEST(ProgressView, BarStaysWithinItsRangeForExtremeTotalsAndCounts) {
+  constexpr long long kMax = std::numeric_limits<long long>::max();
+  constexpr long long kMin = std::numeric_limits<long long>::min();
+  struct Case {
+    const char* what;
+    long long total, done;
+    bool busy;
+    int bar;
+  };
+  const std::vector<Case> cases = {
+      {"huge total, all of it", kMax, kMax, false, 10000},
+      {"huge total, half of it", kMax, kMax / 2, false, 5000},
+      {"huge total, nothing yet", kMax, 0, false, 0},
+      {"huge total, one byte", kMax, 1, false, 0},
+      {"more bytes than the total", 100, 250, false, 10000},
+      {"far more bytes than a one-byte total", 1, kMax, false, 10000},
+      {"a count below zero", 100, -5, false, 0},
+      {"the lowest count", 1, kMin, false, 0},
+      {"zero total", 0, kMax, true, 0},
+      {"negative total", -1, 100, true, 0},
+      {"lowest total", kMin, kMin, true, 0},
+  };
+  for (const auto& c : cases) {
+    const auto view = updater::progress_view(DownloadProgress{c.total, c.done, 10, 0});
+    EXPECT_EQ(view.busy, c.busy) << c.what;
+    EXPECT_EQ(view.bar_position, c.bar) << c.what;
+    EXPECT_FALSE(view.percent_caption.empty()) << c.what;
+    EXPECT_FALSE(view.size_caption.empty()) << c.what;
+  }
 }
 
 TEST(ProgressView, CountdownCaptions) {

@@ -57,6 +57,74 @@ TEST(JsonField, CleansLineBreaksAtTheEndsAndBlankLinesInside) {
   for (const auto& c : cases) EXPECT_EQ(web::json_field(c.reply, "msg"), c.expected);
 }
 
+// A blank line is a line feed, then white space (space, tab, LF, VT, FF, CR) up to the last
+// carriage return before the next other byte; it goes, the rest of the run stays. A line
+// feed that is the second byte of a double-byte character starts nothing.
+TEST(JsonField, RemovesBlankLinesUpToTheLastCarriageReturnOfEachRun) {
+  struct Case {
+    const char* what;
+    std::string value, expected;
+  };
+  const std::string run_of_line_feeds(1 << 20, '\n');
+  std::string alternating;
+  for (int i = 0; i < 300000; ++i) alternating += "\n\r";
+  std::string spaced_returns = "\n";
+  for (int i = 0; i < 200000; ++i) spaced_returns += " \r";
+  const std::vector<Case> cases = {
+      {"line feed, carriage return", "a\n\rb", "ab"},
+      {"every kind of white space before the carriage return", "a\n \t\v\f\n\rb", "ab"},
+      {"white space after the last carriage return stays", "a\n\r \t\v\fb", "a \t\v\fb"},
+      {"line feeds after the last carriage return stay", "a\n\r\n\nb", "a\n\nb"},
+      {"up to the last of several carriage returns", "a\n\r \r\t\r\n b", "a\n b"},
+      {"carriage return first is no blank line", "a\r\n b", "a\r\n b"},
+      {"line feeds alone stay", "a\n\n\n b", "a\n\n\n b"},
+      {"other bytes end the run", "a\nx\r", "a\nx\r"},
+      {"two runs", "a\n\rb\n \rc", "abc"},
+      {"run at the very end", "a\n\n\r", "a"},
+      {"run of carriage returns", "a\n\r\r\r\rb", "ab"},
+      {"zero byte ends the run", std::string("a\n\0\r", 4), std::string("a\n\0\r", 4)},
+      {"double-byte character between", "a\n\xD6\xD0\rb", "a\n\xD6\xD0\rb"},
+      {"double-byte character before", "\xD6\xD0\n\r", "\xD6\xD0"},
+      {"line feed as the second byte of a character", "\x81\n\r", "\x81\n\r"},
+      {"line feed as a second byte, then a blank line", "\x81\n\n\rb", "\x81\nb"},
+      {"carriage return as a second byte ends the run", "\n \x81\rb", "\n \x81\rb"},
+      {"tab and space as second bytes", "\x81\t\x81 \n\r", "\x81\t\x81 "},
+      {"lead byte at the very end", "a\n\r\x81", "a\x81"},
+      {"a megabyte of line feeds, text, then a carriage return", run_of_line_feeds + "x\r", run_of_line_feeds + "x\r"},
+      {"a megabyte of line feeds ended by a carriage return", run_of_line_feeds + "\rx", "x"},
+      {"a megabyte of line feeds after a blank line", "\n\r" + run_of_line_feeds + "x", run_of_line_feeds + "x"},
+      {"line feed and carriage return many times over", alternating + "x", "x"},
+      {"spaced carriage returns many times over", spaced_returns + "  x", "  x"},
+  };
+  for (const auto& c : cases) {
+    // A leading "." keeps the value's own first CR LF, which reading drops, in the value.
+    EXPECT_EQ(web::json_field("{msg:." + c.value + ".}", "msg"), "." + c.expected + ".") << c.what;
+  }
+}
+
+// Every value of up to five characters drawn from white space, a letter and a lead byte
+// cleans as the plain replacement of "\n\s*\r" does.
+TEST(JsonField, CleansShortValuesAsThePlainBlankLinePatternDoes) {
+  const std::string alphabet = std::string("\n\r \t\v\fa\x81", 8);
+  std::vector<std::string> values = {""};
+  for (size_t from = 0, length = 0; length < 5; ++length) {
+    const size_t to = values.size();
+    for (size_t i = from; i < to; ++i) {
+      for (const char c : alphabet) values.push_back(values[i] + c);
+    }
+    from = to;
+  }
+  int mismatches = 0;
+  for (const std::string& value : values) {
+    regex::RegexWrapper plain;
+    plain.Create(R"(\n\s*\r)", "." + value + ".");
+    if (web::json_field("{msg:." + value + ".}", "msg") != plain.Replace("") && ++mismatches <= 10) {
+      ADD_FAILURE() << "value bytes: " << testing::PrintToString(value);
+    }
+  }
+  EXPECT_EQ(mismatches, 0) << "of " << values.size() << " values";
+}
+
 TEST(JsonField, StepsOverDoubleByteCharacters) {
   // 0x81 0x2C is one (invalid) character: its "," separates nothing. 0x81 0x7D likewise
   // holds no "}".
