@@ -200,6 +200,8 @@ bool write_string(const std::string& path, const std::string& section, const std
       bytes += own.empty() ? line_break : own + "\n";
     }
   }
+  // Never write a file that would read back as unreadable.
+  if (bytes.size() > kMaxFileBytes) return false;
   return shell::replace_file_atomically(path, bytes);
 }
 

@@ -109,20 +109,19 @@ TEST(ProfileFileWrite, CreatesFileAndSectionThenReplacesKeyInPlaceKeepingEveryOt
   EXPECT_EQ(read_string(path, "User", "other"), "keep me");
 }
 
-// Reading splits at LF only, so a file that ends in a lone CR has no line break a new line
-// could use: lines written after it must still stand apart, and a second write must find
-// the key the first one wrote.
+// A lone CR ends a line too: lines written after one stand apart, the whole file gets one
+// line break style, and a second write finds the key the first one wrote.
 TEST(ProfileFileWrite, FileEndingInALoneCarriageReturnStaysReadable) {
   struct Case {
     const char* what;
     std::string old_bytes, written;
   };
   const std::vector<Case> cases = {
-      {"one line ending in CR", "#note\r", "#note\r\n[User]\nusername=abc\n"},
-      {"the section header ending in CR", "[User]\r", "[User]\r\nusername=abc\n"},
-      {"blanks before the lone CR", "#\xF9\x07\xF5\t\r", "#\xF9\x07\xF5\t\r\n[User]\nusername=abc\n"},
+      {"one line ending in CR", "#note\r", "#note\r\n[User]\r\nusername=abc\r\n"},
+      {"the section header ending in CR", "[User]\r", "[User]\r\nusername=abc\r\n"},
+      {"blanks before the lone CR", "#\xF9\x07\xF5\t\r", "#\xF9\x07\xF5\t\r\n[User]\r\nusername=abc\r\n"},
       {"CR LF lines, then a last line ending in CR", "[A]\r\nx=1\r\n[User]\r", "[A]\r\nx=1\r\n[User]\r\nusername=abc\r\n"},
-      {"the key's own line ending in CR", "[User]\nusername=old\r", "[User]\nusername=abc\r"},
+      {"the key's own line ending in CR", "[User]\nusername=old\r", "[User]\nusername=abc\n"},
   };
   for (const auto& c : cases) {
     testsupport::TempFolder dir;
