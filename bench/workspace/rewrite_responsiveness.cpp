@@ -25,9 +25,12 @@
 #include "shell/gui/message_box.h"
 #include "shell/session_state.h"
 #include "support/reference_service.h"
+#include "support/temp_folder.h"
 #include "web/codecs.h"
 #include "web/service_api.h"
 #include "web/web_request.h"
+#include "workspace/draft_store.h"
+#include "workspace/history_store.h"
 #include "workspace/gui/workspace_window.h"
 #include "workspace/rewrite.h"
 
@@ -82,6 +85,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "message: %s\n", web::gbk_to_utf8(request.text).c_str());
     return shell::BoxAnswer::Ok;
   });
+
+  // Drafts and history of the run go to a folder of its own: every rewrite writes both.
+  const testsupport::TempFolder data("rewrite-bench");
+  workspace::override_draft_store_path_for_testing(data.file("drafts.sqlite"));
+  workspace::override_history_store_path_for_testing(data.file("history.sqlite"));
 
   auto service = std::make_unique<testsupport::ReferenceService>();
   testsupport::ReferenceService& svc = *service;
