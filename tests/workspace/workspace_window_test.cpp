@@ -30,6 +30,7 @@
 #include "shell/session_state.h"
 #include "signed_in_session.h"
 #include "support/box_recorder.h"
+#include "support/controls.h"
 #include "support/http_fetch.h"
 #include "support/reference_service.h"
 #include "web/codecs.h"
@@ -45,12 +46,7 @@ namespace {
 
 constexpr int kRewriteWaitMs = 15000;
 
-template <typename T>
-T* control(QWidget* window, const char* name) {
-  T* found = window->findChild<T*>(QString::fromUtf8(name));
-  if (found == nullptr) qFatal("no control %s", name);
-  return found;
-}
+using testsupport::control;
 
 // Types each character as a key press carrying its text (keyClicks takes Latin-1 only).
 void type_text(QWidget* widget, const QString& text) {

@@ -21,6 +21,7 @@
 #include "shell/gui/qt_text.h"
 #include "signed_in_session.h"
 #include "support/box_recorder.h"
+#include "support/controls.h"
 #include "support/reference_service.h"
 #include "support/temp_folder.h"
 #include "web/codecs.h"
@@ -37,12 +38,7 @@ namespace {
 
 constexpr int kWaitMs = 20000;
 
-template <typename T>
-T* control(QWidget* window, const char* name) {
-  T* found = window->findChild<T*>(QString::fromUtf8(name));
-  if (found == nullptr) qFatal("no control %s", name);
-  return found;
-}
+using testsupport::control;
 
 QString status_of(QWidget* window) { return control<QLabel>(window, "透明标签4")->text(); }
 

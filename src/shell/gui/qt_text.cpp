@@ -12,4 +12,10 @@ std::string to_gbk(const QString& text) {
   return web::wide_to_multibyte(text.toStdU16String(), web::kCodePageGbk);
 }
 
+QString from_gbk_for_box(const std::string& gbk_text) {
+  QString text = from_gbk(gbk_text);
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  return text;
+}
+
 }  // namespace shell

@@ -23,13 +23,6 @@ namespace workspace {
 
 namespace {
 
-// The boxes hold line feeds; the stored texts hold CR LF.
-QString for_box(const std::string& gbk) {
-  QString text = shell::from_gbk(gbk);
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  return text;
-}
-
 QString mode_name(int mode) {
   switch (mode) {
     case 1: return QStringLiteral("V2");
@@ -43,7 +36,7 @@ QString when(long long time_ms) {
 }
 
 QString list_line(const HistoryEntry& entry) {
-  QString opening = for_box(entry.before).simplified();
+  QString opening = shell::from_gbk_for_box(entry.before).simplified();
   if (opening.size() > 28) opening = opening.left(28) + QChar(0x2026);
   return QStringLiteral("%1  %2  %3").arg(when(entry.time_ms), mode_name(entry.mode), opening);
 }
@@ -173,12 +166,12 @@ void HistoryWindow::show_selected() {
                         .arg(entry->before_count)
                         .arg(entry->after_count)
                         .arg(shell::from_gbk(rate_caption(entry->rate_percent))));
-  before_->setPlainText(for_box(entry->before));
-  after_->setPlainText(for_box(entry->after));
+  before_->setPlainText(shell::from_gbk_for_box(entry->before));
+  after_->setPlainText(shell::from_gbk_for_box(entry->after));
 }
 
 void HistoryWindow::copy_selected() {
-  if (const HistoryEntry* entry = selected()) QGuiApplication::clipboard()->setText(for_box(entry->after));
+  if (const HistoryEntry* entry = selected()) QGuiApplication::clipboard()->setText(shell::from_gbk_for_box(entry->after));
 }
 
 void HistoryWindow::delete_selected() {

@@ -31,12 +31,6 @@ shell::OverridableSetting<std::function<SaveChoice()>>& save_dialog_override() {
   return setting;
 }
 
-QString for_box(const std::string& gbk) {
-  QString text = shell::from_gbk(gbk);
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  return text;
-}
-
 QPushButton* tool_button(QWidget* window, const char* name, const char* caption, QRect place) {
   auto* button = new QPushButton(QString::fromUtf8(caption), window);
   button->setObjectName(QString::fromUtf8(name));
@@ -93,8 +87,8 @@ void ResultTools::show_changes(const std::string& after, const RewriteChanges& c
   int position = 0;
   for (const ChangedSpan& span : changes.changed) {
     if (span.start < done || span.start + span.length > after.size()) continue;
-    position += static_cast<int>(for_box(after.substr(done, span.start - done)).size());
-    const int length = static_cast<int>(for_box(after.substr(span.start, span.length)).size());
+    position += static_cast<int>(shell::from_gbk_for_box(after.substr(done, span.start - done)).size());
+    const int length = static_cast<int>(shell::from_gbk_for_box(after.substr(span.start, span.length)).size());
     spans_.emplace_back(position, length);
     position += length;
     done = span.start + span.length;

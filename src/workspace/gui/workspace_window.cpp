@@ -81,12 +81,6 @@ using shell::PictureButton;
 // CR LF line breaks.
 std::string box_text(const QPlainTextEdit* box) { return with_crlf_line_breaks(shell::to_gbk(box->toPlainText())); }
 
-QString for_box(const std::string& gbk) {
-  QString text = shell::from_gbk(gbk);
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  return text;
-}
-
 void show_rewrite_busy(QPushButton* button, bool busy) {
   button->setEnabled(!busy);
   button->setText(busy ? QStringLiteral("正在改写…") : QStringLiteral("一键智能辅助写作"));
@@ -115,14 +109,19 @@ class WindowResultPath {
  public:
   explicit WindowResultPath(WorkspaceWindow* window) : window_(window), path_(window), account_(window->user_name_) {}
 
-  void show_texts(const std::string& before, const std::string& after, int mode) {
-    const RewriteChanges changes = compare_rewrite(before, after);
-    if (!account_.empty()) HistoryService::instance().add(history_entry(account_, mode, before, after, changes.rate_percent));
-    path_.post([window = window_, before_text = for_box(before), after_text = for_box(after), after, changes] {
+  // Compares the texts here, on the worker, and shows both boxes with the changes.
+  RewriteChanges show_texts(const std::string& before, const std::string& after) {
+    RewriteChanges changes = compare_rewrite(before, after);
+    path_.post([window = window_, before_text = shell::from_gbk_for_box(before),
+                after_text = shell::from_gbk_for_box(after), after, changes] {
       window->before_edit_->setPlainText(before_text);
       window->after_edit_->setPlainText(after_text);
       window->tools_->show_changes(after, changes);
     });
+    return changes;
+  }
+  void keep_in_history(const std::string& before, const std::string& after, int mode, int rate_percent) {
+    if (!account_.empty()) HistoryService::instance().add(history_entry(account_, mode, before, after, rate_percent));
   }
   void show_failure(const std::string& message, const std::string& page) {
     shell::info_box(message);
@@ -165,7 +164,7 @@ class WindowRewriteView : public RewriteView, private WindowResultPath {
     });
   }
   void show_result(const std::string& before, const std::string& after, int mode) override {
-    show_texts(before, after, mode);
+    keep_in_history(before, after, mode, show_texts(before, after).rate_percent);
   }
   void show_failure(const std::string& message, const std::string& page) override {
     WindowResultPath::show_failure(message, page);
@@ -182,27 +181,20 @@ class WindowPartsView : public PartsView, private WindowResultPath {
     // The history keeps the run once, whole, at its end.
     before_ = before;
     after_ = after;
-    const RewriteChanges changes = compare_rewrite(before, after);
-    path_.post([window = window_, before_text = for_box(before), after_text = for_box(after), after, changes] {
-      window->before_edit_->setPlainText(before_text);
-      window->after_edit_->setPlainText(after_text);
-      window->tools_->show_changes(after, changes);
-    });
+    rate_percent_ = show_texts(before, after).rate_percent;
   }
   void show_failure(const std::string& message, const std::string& page) override {
     WindowResultPath::show_failure(message, page);
   }
   void finish(const std::string& status) override {
-    if (!account_.empty() && !after_.empty()) {
-      HistoryService::instance().add(
-          history_entry(account_, mode_, before_, after_, compare_rewrite(before_, after_).rate_percent));
-    }
+    if (!after_.empty()) keep_in_history(before_, after_, mode_, rate_percent_);
     WindowResultPath::finish(status);
   }
 
  private:
   int mode_;
   std::string before_, after_;
+  int rate_percent_ = 0;
 };
 
 WorkspaceWindow::WorkspaceWindow(QWidget* parent)
@@ -250,9 +242,9 @@ void WorkspaceWindow::restore_draft() {
   const bool had_text = !article_edit_->document()->isEmpty() || !before_edit_->document()->isEmpty() ||
                         !after_edit_->document()->isEmpty();
   if (draft || had_text) {
-    article_edit_->setPlainText(draft ? for_box(draft->article) : QString());
-    before_edit_->setPlainText(draft ? for_box(draft->before) : QString());
-    after_edit_->setPlainText(draft ? for_box(draft->after) : QString());
+    article_edit_->setPlainText(draft ? shell::from_gbk_for_box(draft->article) : QString());
+    before_edit_->setPlainText(draft ? shell::from_gbk_for_box(draft->before) : QString());
+    after_edit_->setPlainText(draft ? shell::from_gbk_for_box(draft->after) : QString());
   }
   restoring_draft_ = false;
   if (draft && (!draft->before.empty() || !draft->after.empty())) {
@@ -503,9 +495,9 @@ void WorkspaceWindow::open_history() {
 
 void WorkspaceWindow::put_back(const HistoryEntry& entry) {
   if (pass_running_) return;
-  article_edit_->setPlainText(for_box(entry.before));
-  before_edit_->setPlainText(for_box(entry.before));
-  after_edit_->setPlainText(for_box(entry.after));
+  article_edit_->setPlainText(shell::from_gbk_for_box(entry.before));
+  before_edit_->setPlainText(shell::from_gbk_for_box(entry.before));
+  after_edit_->setPlainText(shell::from_gbk_for_box(entry.after));
   before_count_label_->setText(shell::from_gbk(result_count_caption(entry.before)));
   after_count_label_->setText(shell::from_gbk(result_count_caption(entry.after)));
   tools_->show_changes(entry.after, compare_rewrite(entry.before, entry.after));
