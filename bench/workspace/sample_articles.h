@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -97,6 +98,67 @@ inline std::string rewritten(std::vector<std::string> parts) {
       if (text::at_char_boundary(out, at)) out.replace(at, from.size(), to);
     }
   }
+  return out;
+}
+
+// An article that does not repeat itself: words of one to three characters drawn from the
+// most common characters, the commoner ones more often, with a comma or a full stop every
+// few words and `word` (when given) mixed in now and then. Packs about as badly as real
+// prose or worse, so that sizes measured on it are not flattered by repetition.
+inline std::string varied_article(long chars, std::uint32_t seed, const std::string& word = {}) {
+  static const std::u16string common =
+      u"的一是不了在人有我他这个们中来上大为和国地到以说时要就出会可也你对生能而子那得于着下自之年过发后作里"
+      u"用道行所然家种事成方多经么去法学如都同现当没动面起看定天分还进好小部其些主样理心她本前开但因只从想实"
+      u"日军者意无力它与长把机十民第公此已工使情明性知全三又关点正业外将两高间由问很最重并物手应战向头文体政"
+      u"美相见被利什二等产或新己制身果加西斯月话合回特代内信表化老给世位次度门任常先海通教儿原东声提立及比员"
+      u"解水名真论处走义各入几口认条平系气题活尔更别打女变四神总何电数安少报才结反受目太量再感建务做接必场件"
+      u"计管期市直德资命山金指克许统区保至队形社便空决治展马科司五基眼书非则听白却界达光放强即像难且权思王象"
+      u"完设式色路记南品住告类求据程北边死张该交规万取拉格望觉术领共确传师观清今切院让识候带导争运笑飞风步改"
+      u"收根干造言联持组每济车亲极林服快办议往元英士证近失转夫令准布始怎呢存未远叫台单影具罗字爱击流备兵连调"
+      u"深商算质团集百需价花党华城石级整府离况亚请技际约示复病息究线似官火断精满支视消越器容照须九增研写称企";
+  Sequence next(seed);
+  std::string out;
+  long count = 0;
+  long words_in_clause = 0;
+  while (count < chars) {
+    std::u16string w;
+    if (!word.empty() && next.below(40) == 0) {
+      out += word;
+      count += web::char_count(word);
+    } else {
+      const std::size_t length = 1 + next.below(3);
+      for (std::size_t k = 0; k < length; ++k) {
+        const double u = static_cast<double>(next.below(10000)) / 10000.0;
+        w += common[static_cast<std::size_t>(u * u * static_cast<double>(common.size()))];
+      }
+      out += web::wide_to_multibyte(w);
+      count += static_cast<long>(w.size());
+    }
+    if (++words_in_clause >= 8 + static_cast<long>(next.below(8))) {
+      out += next.below(3) == 0 ? web::gbk("。") : web::gbk("，");
+      ++count;
+      words_in_clause = 0;
+    }
+  }
+  return out;
+}
+
+// A rewrite of `article` as the service might give it: about one clause in four replaced by
+// other words of about the same length, the rest kept.
+inline std::string reworded(const std::string& article, std::uint32_t seed) {
+  const std::string comma = web::gbk("，");
+  const std::string stop = web::gbk("。");
+  Sequence next(seed);
+  std::string out;
+  std::size_t clause_start = 0;
+  for (std::size_t i = 0; i < article.size(); i += text::char_width(article, i)) {
+    const std::string_view here = std::string_view(article).substr(i, 2);
+    if (here != comma && here != stop && i + 2 < article.size()) continue;
+    const std::string clause = article.substr(clause_start, i - clause_start);
+    out += next.below(4) == 0 ? varied_article(web::char_count(clause), seed + static_cast<std::uint32_t>(i)) : clause;
+    clause_start = i;
+  }
+  out += article.substr(clause_start);
   return out;
 }
 
