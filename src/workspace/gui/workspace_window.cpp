@@ -30,6 +30,7 @@
 #include "workspace/gui/history_service.h"
 #include "workspace/gui/history_window.h"
 #include "workspace/gui/result_tools.h"
+#include "workspace/gui/window_rewrite_views.h"
 #include "workspace/rewrite_changes.h"
 #include "workspace/rewrite_parts.h"
 #include "workspace/rewrite.h"
@@ -77,125 +78,14 @@ QString asset(const char* name) { return QStringLiteral(":/assets/") + QString::
 
 using shell::PictureButton;
 
-// The article and result boxes hold line feeds; the texts the client counts and sends hold
-// CR LF line breaks.
-std::string box_text(const QPlainTextEdit* box) { return with_crlf_line_breaks(shell::to_gbk(box->toPlainText())); }
+namespace {
 
 void show_rewrite_busy(QPushButton* button, bool busy) {
   button->setEnabled(!busy);
   button->setText(busy ? QStringLiteral("正在改写…") : QStringLiteral("一键智能辅助写作"));
 }
 
-// A finished request as the history keeps it; the comparison runs on the calling worker.
-HistoryEntry history_entry(const std::string& account, int mode, const std::string& before, const std::string& after,
-                           int rate_percent) {
-  HistoryEntry entry;
-  entry.time_ms = QDateTime::currentMSecsSinceEpoch();
-  entry.account = account;
-  entry.mode = mode;
-  entry.before = before;
-  entry.after = after;
-  entry.before_count = web::char_count(before);
-  entry.after_count = web::char_count(after);
-  entry.rate_percent = rate_percent;
-  return entry;
-}
-
-// The window as a rewrite on a worker thread sees it: results come back along the window's
-// return path, one delivery per request, and reach the window only while it exists, so a
-// pass can outlive its window without harm. The comparison of the texts and the history
-// entry are made on the worker, never on the UI thread.
-class WindowResultPath {
- public:
-  explicit WindowResultPath(WorkspaceWindow* window) : window_(window), path_(window), account_(window->user_name_) {}
-
-  // Compares the texts here, on the worker, and shows both boxes with the changes.
-  RewriteChanges show_texts(const std::string& before, const std::string& after) {
-    RewriteChanges changes = compare_rewrite(before, after);
-    path_.post([window = window_, before_text = shell::from_gbk_for_box(before),
-                after_text = shell::from_gbk_for_box(after), after, changes] {
-      window->before_edit_->setPlainText(before_text);
-      window->after_edit_->setPlainText(after_text);
-      window->tools_->show_changes(after, changes);
-    });
-    return changes;
-  }
-  void keep_in_history(const std::string& before, const std::string& after, int mode, int rate_percent) {
-    if (!account_.empty()) HistoryService::instance().add(history_entry(account_, mode, before, after, rate_percent));
-  }
-  void show_failure(const std::string& message, const std::string& page) {
-    shell::info_box(message);
-    if (!page.empty()) shell::open_in_browser(page);
-  }
-  void show_status(const std::string& status) {
-    path_.post([window = window_, status = shell::from_gbk(status)] { window->status_label_->setText(status); });
-  }
-  void finish(const std::string& status) {
-    path_.post([window = window_, status = shell::from_gbk(status)] {
-      window->before_count_label_->setText(shell::from_gbk(result_count_caption(box_text(window->before_edit_))));
-      window->after_count_label_->setText(shell::from_gbk(result_count_caption(box_text(window->after_edit_))));
-      window->status_label_->setText(status);
-      window->status_label_->setToolTip({});
-      window->end_pass();
-      window->save_result_draft();
-    });
-  }
-
- protected:
-  WorkspaceWindow* window_;  // touched only inside calls that the path runs on the UI thread
-  shell::ReturnPath path_;
-  std::string account_;
-};
-
-class WindowRewriteView : public RewriteView, private WindowResultPath {
- public:
-  using WindowResultPath::WindowResultPath;
-
-  int selected_mode() override {
-    int index = -1;
-    path_.call([&] { index = window_->mode_box_->currentIndex(); });
-    return index;
-  }
-  void clear_results() override {
-    path_.post([window = window_] {
-      window->before_edit_->clear();
-      window->after_edit_->clear();
-      window->tools_->clear();
-    });
-  }
-  void show_result(const std::string& before, const std::string& after, int mode) override {
-    keep_in_history(before, after, mode, show_texts(before, after).rate_percent);
-  }
-  void show_failure(const std::string& message, const std::string& page) override {
-    WindowResultPath::show_failure(message, page);
-  }
-  void finish(const std::string& status) override { WindowResultPath::finish(status); }
-};
-
-class WindowPartsView : public PartsView, private WindowResultPath {
- public:
-  WindowPartsView(WorkspaceWindow* window, int mode) : WindowResultPath(window), mode_(mode) {}
-
-  void show_progress(int part, int total) override { show_status(part_progress_caption(part, total)); }
-  void show_joined(const std::string& before, const std::string& after) override {
-    // The history keeps the run once, whole, at its end.
-    before_ = before;
-    after_ = after;
-    rate_percent_ = show_texts(before, after).rate_percent;
-  }
-  void show_failure(const std::string& message, const std::string& page) override {
-    WindowResultPath::show_failure(message, page);
-  }
-  void finish(const std::string& status) override {
-    if (!after_.empty()) keep_in_history(before_, after_, mode_, rate_percent_);
-    WindowResultPath::finish(status);
-  }
-
- private:
-  int mode_;
-  std::string before_, after_;
-  int rate_percent_ = 0;
-};
+}  // namespace
 
 WorkspaceWindow::WorkspaceWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), background_(asset("workspace_background.png")) {

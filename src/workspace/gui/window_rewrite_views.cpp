@@ -1,0 +1,122 @@
+#include "workspace/gui/window_rewrite_views.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QLabel>
+#include <QPlainTextEdit>
+
+#include "shell/gui/browser.h"
+#include "shell/gui/message_box.h"
+#include "shell/gui/qt_text.h"
+#include "web/codecs.h"
+#include "workspace/article_rules.h"
+#include "workspace/gui/history_service.h"
+#include "workspace/gui/result_tools.h"
+#include "workspace/gui/workspace_window.h"
+
+namespace workspace {
+
+namespace {
+
+// A finished request as the history keeps it.
+HistoryEntry history_entry(const std::string& account, int mode, const std::string& before, const std::string& after,
+                           int rate_percent) {
+  HistoryEntry entry;
+  entry.time_ms = QDateTime::currentMSecsSinceEpoch();
+  entry.account = account;
+  entry.mode = mode;
+  entry.before = before;
+  entry.after = after;
+  entry.before_count = web::char_count(before);
+  entry.after_count = web::char_count(after);
+  entry.rate_percent = rate_percent;
+  return entry;
+}
+
+}  // namespace
+
+std::string box_text(const QPlainTextEdit* box) { return with_crlf_line_breaks(shell::to_gbk(box->toPlainText())); }
+
+WindowResultPath::WindowResultPath(WorkspaceWindow* window)
+    : window_(window), path_(window), account_(window->user_name_) {}
+
+RewriteChanges WindowResultPath::show_texts(const std::string& before, const std::string& after) {
+  RewriteChanges changes = compare_rewrite(before, after);
+  path_.post([window = window_, before_text = shell::from_gbk_for_box(before),
+              after_text = shell::from_gbk_for_box(after), after, changes] {
+    window->before_edit_->setPlainText(before_text);
+    window->after_edit_->setPlainText(after_text);
+    window->tools_->show_changes(after, changes);
+  });
+  return changes;
+}
+
+void WindowResultPath::keep_in_history(const std::string& before, const std::string& after, int mode,
+                                       int rate_percent) {
+  if (!account_.empty()) HistoryService::instance().add(history_entry(account_, mode, before, after, rate_percent));
+}
+
+void WindowResultPath::show_failure(const std::string& message, const std::string& page) {
+  shell::info_box(message);
+  if (!page.empty()) shell::open_in_browser(page);
+}
+
+void WindowResultPath::show_status(const std::string& status) {
+  path_.post([window = window_, status = shell::from_gbk(status)] { window->status_label_->setText(status); });
+}
+
+void WindowResultPath::finish(const std::string& status) {
+  path_.post([window = window_, status = shell::from_gbk(status)] {
+    window->before_count_label_->setText(shell::from_gbk(result_count_caption(box_text(window->before_edit_))));
+    window->after_count_label_->setText(shell::from_gbk(result_count_caption(box_text(window->after_edit_))));
+    window->status_label_->setText(status);
+    window->status_label_->setToolTip({});
+    window->end_pass();
+    window->save_result_draft();
+  });
+}
+
+int WindowRewriteView::selected_mode() {
+  int index = -1;
+  path_.call([&] { index = window_->mode_box_->currentIndex(); });
+  return index;
+}
+
+void WindowRewriteView::clear_results() {
+  path_.post([window = window_] {
+    window->before_edit_->clear();
+    window->after_edit_->clear();
+    window->tools_->clear();
+  });
+}
+
+void WindowRewriteView::show_result(const std::string& before, const std::string& after, int mode) {
+  keep_in_history(before, after, mode, show_texts(before, after).rate_percent);
+}
+
+void WindowRewriteView::show_failure(const std::string& message, const std::string& page) {
+  WindowResultPath::show_failure(message, page);
+}
+
+void WindowRewriteView::finish(const std::string& status) { WindowResultPath::finish(status); }
+
+WindowPartsView::WindowPartsView(WorkspaceWindow* window, int mode) : WindowResultPath(window), mode_(mode) {}
+
+void WindowPartsView::show_progress(int part, int total) { show_status(part_progress_caption(part, total)); }
+
+void WindowPartsView::show_joined(const std::string& before, const std::string& after) {
+  before_ = before;
+  after_ = after;
+  rate_percent_ = show_texts(before, after).rate_percent;
+}
+
+void WindowPartsView::show_failure(const std::string& message, const std::string& page) {
+  WindowResultPath::show_failure(message, page);
+}
+
+void WindowPartsView::finish(const std::string& status) {
+  if (!after_.empty()) keep_in_history(before_, after_, mode_, rate_percent_);
+  WindowResultPath::finish(status);
+}
+
+}  // namespace workspace
