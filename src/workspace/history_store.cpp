@@ -121,7 +121,9 @@ HistoryStore::HistoryStore(std::string path) : path_(std::move(path)) {}
 HistoryStore::~HistoryStore() { close(); }
 
 void HistoryStore::close() {
-  if (db_ != nullptr) sqlite3_close(db_);
+  // _v2: a statement still being finalized on the way out of a failed check does not keep
+  // the connection open; it closes once that statement is gone.
+  if (db_ != nullptr) sqlite3_close_v2(db_);
   db_ = nullptr;
 }
 

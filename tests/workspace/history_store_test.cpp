@@ -89,6 +89,8 @@ class HistoryStoreTest : public ::testing::Test {
   testsupport::TempFolder folder_{"history-store"};
 };
 
+constexpr char kZeroAndUnmapped[] = "zero\0byte and \x81\x30 unmapped";
+
 TEST_F(HistoryStoreTest, EntriesComeBackWholeNewestFirstAndPageByPage) {
   HistoryStore store(path());
   const HistoryOpen opened = store.open();
@@ -96,7 +98,7 @@ TEST_F(HistoryStoreTest, EntriesComeBackWholeNewestFirstAndPageByPage) {
   EXPECT_TRUE(opened.moved_aside_to.empty());
   const std::vector<HistoryEntry> added = {
       entry("alice", 1000, gbk("今天天气很好。"), gbk("今日天气不错。")),
-      entry("alice", 3000, std::string("zero\0byte and \x81\x30 unmapped", 27), ""),
+      entry("alice", 3000, std::string(kZeroAndUnmapped, sizeof kZeroAndUnmapped - 1), ""),
       entry("alice", 2000, "", gbk("只有改写后的文字")),
   };
   for (const auto& e : added) ASSERT_TRUE(store.add(e));
