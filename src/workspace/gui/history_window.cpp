@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "shell/gui/message_box.h"
@@ -99,7 +100,12 @@ HistoryWindow::HistoryWindow(std::string account, std::function<void(const Histo
   columns->addLayout(left, 2);
   columns->addLayout(right, 3);
 
-  connect(search_, &QLineEdit::textChanged, this, &HistoryWindow::reload);
+  // A search runs once the typing pauses: a search that matches nothing reads every entry.
+  auto* search_pause = new QTimer(this);
+  search_pause->setSingleShot(true);
+  search_pause->setInterval(kSearchPauseMs);
+  connect(search_, &QLineEdit::textChanged, search_pause, qOverload<>(&QTimer::start));
+  connect(search_pause, &QTimer::timeout, this, &HistoryWindow::reload);
   connect(list_, &QListWidget::currentRowChanged, this, &HistoryWindow::show_selected);
   connect(more_, &QPushButton::clicked, this, [this] { load_page(true); });
   connect(restore_, &QPushButton::clicked, this, [this] {

@@ -29,6 +29,7 @@ class HistoryWindow : public QWidget {
   void reload();
 
   static constexpr int kPageSize = 50;
+  static constexpr int kSearchPauseMs = 150;
 
  signals:
   // A page of entries has arrived and is shown (tests wait for it).
