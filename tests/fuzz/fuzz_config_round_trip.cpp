@@ -3,7 +3,8 @@
 // the profile file (scrambled and escaped by encode_value) and reading it back must give the
 // value again, with the other value and the other lines of the file left as they were
 // read; a value whose stored text is longer than the read buffer comes back cut to the
-// buffer, never garbled.
+// buffer, never garbled. A file the reader does not take (larger than it reads) is refused
+// by the writer and left exactly as it was.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -88,19 +89,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(account::config::decode_value(account::config::encode_value(*value)) == *value);
   }
 
-  require(account::config::write_value(account::config::kUserNameKey, parts.user_name));
-  require(account::config::read_value(account::config::kUserNameKey) == expected_read(parts.user_name));
-  require(account::config::write_value(account::config::kPasswordKey, parts.password));
-  require(account::config::read_value(account::config::kPasswordKey) == expected_read(parts.password));
+  auto file_bytes = [&path] {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  // A write may be refused only when the file, before or after it, would be more than the
+  // reader takes (a lone CR becoming CR LF at most doubles the old bytes); a refused write
+  // leaves the file as it was.
+  auto write = [&](const char* key, const std::string& value) {
+    const std::string old = file_bytes();
+    const bool written = account::config::write_value(key, value);
+    if (!written) {
+      require(file_bytes() == old);
+      require(2 * old.size() + account::config::encode_value(value).size() + 64 > account::profile::kMaxFileBytes);
+    }
+    return written;
+  };
+  const bool user_written = write(account::config::kUserNameKey, parts.user_name);
+  if (user_written) {
+    require(account::config::read_value(account::config::kUserNameKey) == expected_read(parts.user_name));
+  }
+  const bool password_written = write(account::config::kPasswordKey, parts.password);
+  if (password_written) {
+    require(account::config::read_value(account::config::kPasswordKey) == expected_read(parts.password));
+  }
+  if (!user_written || !password_written) {
+    account::config::override_path_for_testing(std::string());
+    return 0;
+  }
   require(account::config::read_value(account::config::kUserNameKey) == expected_read(parts.user_name));
 
   // Writing a value again leaves the file as it was.
-  std::ifstream before_in(path, std::ios::binary);
-  const std::string before((std::istreambuf_iterator<char>(before_in)), std::istreambuf_iterator<char>());
+  const std::string before = file_bytes();
   require(account::config::write_value(account::config::kUserNameKey, parts.user_name));
-  std::ifstream after_in(path, std::ios::binary);
-  const std::string after((std::istreambuf_iterator<char>(after_in)), std::istreambuf_iterator<char>());
-  require(before == after);
+  require(before == file_bytes());
 
   // A key in another section reads back as what was written, from the raw profile calls.
   const std::string stored = account::config::encode_value(parts.user_name);
