@@ -15,15 +15,14 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_support.h"
 #include "account/config_file.h"
 #include "account/profile_file.h"
 #include "shell/text.h"
 
 namespace {
 
-void require(bool holds) {
-  if (!holds) std::abort();
-}
+using fuzz::require;
 
 // One folder for the whole run, in memory when /dev/shm is there (each write flushes the
 // file to disk), removed at exit.

@@ -10,15 +10,14 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_support.h"
 #include "shell/text.h"
 #include "web/codec_escapes.h"
 #include "web/codecs.h"
 
 namespace {
 
-void require(bool holds) {
-  if (!holds) std::abort();
-}
+using fuzz::require;
 
 bool nothing_to_decode(std::string_view s) {
   for (const char c : s) {

@@ -12,27 +12,15 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "shell/text.h"
 #include "web/cookie_merge.h"
 #include "web/http_header_block.h"
 
 namespace {
 
-void require(bool holds) {
-  if (!holds) std::abort();
-}
-
-// Splits at zero bytes into exactly `count` parts (missing ones empty).
-std::vector<std::string> parts_of(std::string_view input, size_t count) {
-  std::vector<std::string> parts;
-  for (size_t i = 0; i + 1 < count; ++i) {
-    const size_t zero = input.find('\0');
-    parts.emplace_back(input.substr(0, zero));
-    input = zero == std::string_view::npos ? std::string_view() : input.substr(zero + 1);
-  }
-  parts.emplace_back(input);
-  return parts;
-}
+using fuzz::require;
+using fuzz::parts_of;
 
 void check_completed_block(const std::string& block, const std::string& url, int method) {
   const std::string completed = web::http::complete_header_block(block, url, method);

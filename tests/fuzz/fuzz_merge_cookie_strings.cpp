@@ -9,14 +9,13 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_support.h"
 #include "shell/text.h"
 #include "web/cookie_merge.h"
 
 namespace {
 
-void require(bool holds) {
-  if (!holds) std::abort();
-}
+using fuzz::require;
 
 bool ends_with(std::string_view item, std::string_view tail) {
   return item.size() >= tail.size() && item.substr(item.size() - tail.size()) == tail;

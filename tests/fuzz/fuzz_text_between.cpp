@@ -7,14 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "shell/text.h"
 #include "web/reply_readers.h"
 
 namespace {
 
-void require(bool holds) {
-  if (!holds) std::abort();
-}
+using fuzz::require;
 
 unsigned char fold(unsigned char b) { return (b >= 'A' && b <= 'Z') ? static_cast<unsigned char>(b + 32) : b; }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_support.h"
 #include "shell/text.h"
 #include "updater/current_version.h"
 #include "updater/manifest.h"
@@ -20,9 +21,7 @@
 
 namespace {
 
-void require(bool holds) {
-  if (!holds) std::abort();
-}
+using fuzz::require;
 
 int sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 

@@ -13,14 +13,14 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "updater/update_signature.h"
 #include "web/base64.h"
 
 namespace {
 
-void require(bool holds) {
-  if (!holds) std::abort();
-}
+using fuzz::require;
+using fuzz::parts_of;
 
 const updater::SigningKeyPair& key_pair() {
   static const updater::SigningKeyPair pair = [] {
@@ -29,17 +29,6 @@ const updater::SigningKeyPair& key_pair() {
     return *made;
   }();
   return pair;
-}
-
-std::vector<std::string> parts_of(std::string_view input, size_t count) {
-  std::vector<std::string> parts;
-  for (size_t i = 0; i + 1 < count; ++i) {
-    const size_t zero = input.find('\0');
-    parts.emplace_back(input.substr(0, zero));
-    input = zero == std::string_view::npos ? std::string_view() : input.substr(zero + 1);
-  }
-  parts.emplace_back(input);
-  return parts;
 }
 
 void check_base64(const std::string& text) {
