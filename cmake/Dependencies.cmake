@@ -2,9 +2,11 @@ find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(CURL REQUIRED)
 find_package(OpenSSL REQUIRED)
-find_package(ICU REQUIRED COMPONENTS uc i18n)
-find_package(SQLite3 REQUIRED)
 pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
+# Windows converts code pages itself; ICU still splits words for the workspace's comparison.
+if(NOT WIN32 OR REWRITE_BUILD_WORKSPACE)
+  find_package(ICU REQUIRED COMPONENTS uc i18n)
+endif()
 
 if(REWRITE_BUILD_GUI)
   find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
@@ -20,9 +22,12 @@ if(REWRITE_BUILD_BENCH)
   find_package(benchmark REQUIRED)
 endif()
 
-# dtl (Debian libdtl-dev): header-only shortest-edit-script diff, taken in as a system
-# folder so its own warnings never count.
-find_path(DTL_INCLUDE_DIR dtl/dtl.hpp REQUIRED)
-add_library(dtl INTERFACE)
-target_include_directories(dtl SYSTEM INTERFACE ${DTL_INCLUDE_DIR})
-find_package(ZLIB REQUIRED)
+if(REWRITE_BUILD_WORKSPACE)
+  find_package(SQLite3 REQUIRED)
+  find_package(ZLIB REQUIRED)
+  # dtl (Debian libdtl-dev): header-only shortest-edit-script diff, taken in as a system
+  # folder so its own warnings never count.
+  find_path(DTL_INCLUDE_DIR dtl/dtl.hpp REQUIRED)
+  add_library(dtl INTERFACE)
+  target_include_directories(dtl SYSTEM INTERFACE ${DTL_INCLUDE_DIR})
+endif()

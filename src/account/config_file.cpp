@@ -1,18 +1,15 @@
 #include "account/config_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string_view>
 
 #include "account/profile_file.h"
 #include "shell/atomic_file.h"
+#include "shell/file_names.h"
+#include "shell/file_system.h"
 #include "shell/hex.h"
 #include "shell/overridable_setting.h"
 #include "shell/program_end.h"
+#include "shell/user_folders.h"
 #include "web/reply_readers.h"
 
 namespace account::config {
@@ -27,29 +24,12 @@ shell::OverridableSetting<std::string>& path_override() {
 // Marks an escaped value: "%" followed by the scrambled bytes with the unsafe ones as %XX.
 constexpr char kEscapeMarker = '%';
 
-std::string user_config_folder() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  std::string base;
-  if (xdg != nullptr && xdg[0] == '/') {
-    base = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::string(home != nullptr ? home : "") + "/.config";
-  }
-  return base + "/rewrite-client";
-}
+std::string beside_program() { return shell::in_folder(shell::program_folder(), kFileName); }
+std::string in_user_folder() { return shell::in_folder(shell::user_config_folder(), kFileName); }
 
-std::string beside_program() { return shell::program_folder() + "/" + kFileName; }
-std::string in_user_folder() { return user_config_folder() + "/" + kFileName; }
+void make_user_config_folder() { shell::files::make_folders(shell::user_config_folder()); }
 
-// Creates the folder and its parent (~/.config) when missing.
-void make_user_config_folder() {
-  const std::string folder = user_config_folder();
-  ::mkdir(folder.substr(0, folder.find_last_of('/')).c_str(), 0700);
-  ::mkdir(folder.c_str(), 0700);
-}
-
-bool file_exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+bool file_exists(const std::string& path) { return shell::files::exists(path); }
 
 // Bytes that the profile file would change or cut: zero, line breaks, the blanks and quotes
 // that reading trims, and the marker itself.
@@ -71,10 +51,8 @@ bool survives_plain(const std::string& s) {
 
 // A whole copy: the target is all of it or nothing.
 bool copy_file_whole(const std::string& from, const std::string& to) {
-  std::ifstream in(from, std::ios::binary);
-  if (!in) return false;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return shell::replace_file_atomically(to, bytes);
+  const std::optional<std::string> bytes = shell::files::read_plain_file(from, profile::kMaxFileBytes);
+  return bytes && shell::replace_file_atomically(to, *bytes);
 }
 
 }  // namespace
@@ -90,7 +68,7 @@ std::string path() {
   if (!forced.empty()) return forced;
   const std::string beside = beside_program();
   const std::string user = in_user_folder();
-  switch (choose_config_place(file_exists(beside), ::access(shell::program_folder().c_str(), W_OK) == 0,
+  switch (choose_config_place(file_exists(beside), shell::files::folder_writable(shell::program_folder()),
                               file_exists(user))) {
     case ConfigPlace::BesideProgram:
       return beside;

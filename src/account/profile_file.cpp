@@ -1,16 +1,12 @@
 #include "account/profile_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "shell/atomic_file.h"
 #include "shell/cut_at_zero.h"
+#include "shell/file_system.h"
 
 namespace account::profile {
 namespace {
@@ -33,32 +29,9 @@ bool same_name(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The whole file, or nothing when it is not a plain file (a folder, a pipe, a device or a
-// link to one), larger than any settings file can be, or cannot be read. Never blocks on a
-// pipe and never throws.
+// Nothing when the file is not a plain file or larger than any settings file can be.
 std::optional<std::string> read_whole_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::optional<std::string> bytes;
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
-      static_cast<unsigned long long>(info.st_size) <= kMaxFileBytes) {
-    std::string read_so_far;
-    char buffer[4096];
-    for (;;) {
-      const ssize_t n = ::read(fd, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) break;
-      if (n == 0) {
-        bytes = std::move(read_so_far);
-        break;
-      }
-      read_so_far.append(buffer, static_cast<std::size_t>(n));
-      if (read_so_far.size() > kMaxFileBytes) break;  // it grew while being read
-    }
-  }
-  ::close(fd);
-  return bytes;
+  return shell::files::read_plain_file(path, kMaxFileBytes);
 }
 
 // One line of the file without its line break; `line_break` keeps the break that ended it.
@@ -138,7 +111,7 @@ bool write_string(const std::string& path, const std::string& section, const std
   std::optional<std::string> old_bytes = read_whole_file(path);
   if (!old_bytes) {
     // A file that exists but cannot be read must not be replaced by one holding only this key.
-    if (::access(path.c_str(), F_OK) == 0) return false;
+    if (shell::files::exists(path)) return false;
     old_bytes.emplace();
   }
   std::vector<Line> lines = split_lines(*old_bytes);

@@ -1,19 +1,51 @@
 #include "shell/atomic_file.h"
 
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-namespace shell {
+#include "shell/file_names.h"
 
+namespace shell {
+namespace {
+
+// A new temporary file beside `path`, made exclusively so that no other writer shares it.
+HANDLE create_temporary(const std::wstring& path, std::wstring& temporary) {
+  const DWORD stamp = GetTickCount() ^ (GetCurrentProcessId() << 16) ^ GetCurrentThreadId();
+  for (DWORD attempt = 0; attempt < 100; ++attempt) {
+    temporary = path + L"." + std::to_wstring(stamp + attempt) + L".tmp";
+    const HANDLE file =
+        CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
+bool write_all(HANDLE file, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const std::size_t left = bytes.size() - done;
+    const DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
+    DWORD written = 0;
+    if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0) return false;
+    done += written;
+  }
+  return true;
+}
+
+}  // namespace
+
+// The bytes reach the disk before one move, which the system writes through, replaces the file.
 bool replace_file_atomically(const std::string& path, const std::string& bytes) {
-  const std::string temporary = path + ".part";
-  HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const std::wstring target = native_path(path).native();
+  std::wstring temporary;
+  const HANDLE file = create_temporary(target, temporary);
   if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) != 0 &&
-            written == bytes.size() && FlushFileBuffers(file) != 0;
+  bool ok = write_all(file, bytes) && FlushFileBuffers(file) != 0;
   ok = CloseHandle(file) != 0 && ok;
-  if (ok) ok = MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-  if (!ok) DeleteFileA(temporary.c_str());
+  if (ok) {
+    ok = MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  }
+  if (!ok) DeleteFileW(temporary.c_str());
   return ok;
 }
 

@@ -3,13 +3,13 @@
 // REWRITE_REPORT_FIRST_SHOW is set (the start-up benchmark sets it); off, it costs nothing.
 #pragma once
 
+#include "shell/process_age.h"
+
 namespace shell::startup_clock {
 
 enum class Step { OpeningBegan, CaptchaLoaded, UpdateChecked };
 
-// Milliseconds since this process started, from the kernel's record of its start (so it
-// includes loading the program and its libraries). Linux only; -1 elsewhere.
-double process_age_ms();
+using shell::process_age_ms;
 
 bool enabled();
 // Notes that `step` has just finished.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "shell/file_names.h"
 #include "updater/http_url.h"
 #include "updater/pipelined_digest.h"
 #include "updater/download_file.h"
@@ -121,7 +122,7 @@ class Transfer {
       return file_ != nullptr;
     }
     // Resuming: keep what is there (create it when missing), hash it, append after it.
-    file_.reset(std::fopen(path_.c_str(), "a+b"));
+    file_.reset(shell::open_c_file(path_, "a+b"));
     if (!file_) return false;
     size_t got = 0;
     long long existing = 0;

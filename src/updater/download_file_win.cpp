@@ -2,12 +2,15 @@
 
 #include <fcntl.h>
 #include <io.h>
-#include <sys/stat.h>
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-namespace updater {
+#include "shell/file_names.h"
 
+namespace updater {
 namespace {
+
+std::wstring wide_name(const std::string& path) { return shell::native_path(path).native(); }
 
 std::FILE* file_of(HANDLE handle, int flags, const char* mode) {
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
@@ -24,18 +27,20 @@ std::FILE* file_of(HANDLE handle, int flags, const char* mode) {
 }  // namespace
 
 std::FILE* create_download_file(const std::string& path) {
-  DeleteFileA(path.c_str());
-  return file_of(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+  const std::wstring name = wide_name(path);
+  DeleteFileW(name.c_str());  // a leftover of an earlier try, or a link someone put there
+  return file_of(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr),
                  _O_WRONLY | _O_BINARY, "wb");
 }
 
 std::FILE* open_download_for_reading(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const std::wstring name = wide_name(path);
+  const DWORD attributes = GetFileAttributesW(name.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
     return nullptr;
   }
-  return file_of(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  return file_of(CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr),
                  _O_RDONLY | _O_BINARY, "rb");
 }

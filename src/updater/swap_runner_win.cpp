@@ -1,19 +1,32 @@
-// Writes "update1.bat" (GBK text) and runs it through the command interpreter with its
-// window hidden, from the program's folder.
+// Writes "update1.bat" (GBK text) and runs it through the command interpreter with no
+// window, from the program's folder, detached so that it outlives this process.
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include <fstream>
-
+#include "shell/atomic_file.h"
+#include "shell/file_names.h"
+#include "shell/windows_text.h"
 #include "updater/swap_script.h"
 
 namespace updater {
+namespace {
+
+// The system's own command interpreter, never one found through the current folder or PATH.
+std::wstring command_interpreter() {
+  wchar_t system_folder[MAX_PATH] = {};
+  const UINT length = GetSystemDirectoryW(system_folder, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return L"cmd.exe";
+  return std::wstring(system_folder, length) + L"\\cmd.exe";
+}
+
+}  // namespace
 
 long this_process_id() { return static_cast<long>(GetCurrentProcessId()); }
 
 // Windows files carry no permission bits to copy; the download's bytes go to disk first.
 bool prepare_download_for_swap(const std::string& folder, const std::string&) {
-  const std::string download = folder + "\\" + kDownloadFileName;
-  HANDLE file = CreateFileA(download.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  const std::wstring download = shell::native_path(shell::in_folder(folder, kDownloadFileName)).native();
+  HANDLE file = CreateFileW(download.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
   const bool flushed = FlushFileBuffers(file) != 0;
@@ -21,26 +34,24 @@ bool prepare_download_for_swap(const std::string& folder, const std::string&) {
   return flushed;
 }
 
-SwapLaunch write_swap_script(const std::string& folder, const std::string& program_name,
-                             long process_id) {
+SwapLaunch write_swap_script(const std::string& folder, const std::string& program_name, long process_id) {
   SwapLaunch launch;
-  launch.script_path = folder + "\\" + kBatchScriptName;
+  launch.script_path = shell::in_folder(folder, kBatchScriptName);
   if (!prepare_download_for_swap(folder, program_name)) return launch;
-  {
-    std::ofstream out(launch.script_path, std::ios::binary | std::ios::trunc);
-    out << batch_swap_script(program_name, process_id);
-    out.flush();
-    if (!out) return launch;
+  if (!shell::replace_file_atomically(launch.script_path, batch_swap_script(program_name, process_id))) {
+    return launch;
   }
-  STARTUPINFOA startup{};
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_HIDE;
   PROCESS_INFORMATION process{};
-  std::string command = "cmd.exe /c \"" + launch.script_path + "\"";
-  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE,
-                      CREATE_NEW_PROCESS_GROUP | CREATE_NO_WINDOW, nullptr, folder.c_str(), &startup,
-                      &process)) {
+  const std::wstring interpreter = command_interpreter();
+  std::wstring command = shell::windows::wide(batch_command_line());
+  const std::wstring working_folder = shell::native_path(folder).native();
+  if (!CreateProcessW(interpreter.c_str(), command.data(), nullptr, nullptr, FALSE,
+                      CREATE_NEW_PROCESS_GROUP | CREATE_NO_WINDOW, nullptr,
+                      working_folder.c_str(), &startup, &process)) {
     return launch;
   }
   CloseHandle(process.hThread);

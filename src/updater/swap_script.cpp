@@ -14,9 +14,26 @@ std::string join(const std::vector<std::string>& lines, const std::string& separ
   return text;
 }
 
-std::string batch_quote(const std::string& name) { return "\"" + name + "\""; }
+// Inside double quotes the interpreter takes "&", "^", "(", ")", "<", ">" and "|" as they are;
+// only "%" is still read as the start of a variable, and "%%" is a batch file's way to write
+// one "%". File names never hold a double quote.
+std::string batch_quote(const std::string& name) {
+  std::string quoted = "\"";
+  for (char c : name) {
+    quoted += c;
+    if (c == '%') quoted += '%';
+  }
+  return quoted + "\"";
+}
 
 }  // namespace
+
+std::string batch_command_line() {
+  // /d: no AutoRun commands; /s /c: the outer quotes go and the rest is the command, so the
+  // quotes around the script's name stay whatever the folder's name holds. The name is
+  // relative: the interpreter starts in the program's folder, which never enters the text.
+  return std::string("cmd.exe /d /s /c \"\".\\") + kBatchScriptName + "\"\"";
+}
 
 std::string shell_quote(const std::string& word) {
   std::string quoted = "'";

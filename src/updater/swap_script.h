@@ -16,6 +16,9 @@ inline constexpr const char* kShellScriptName = "update1.sh";
 // The Windows batch text, lines joined by CR LF, no CR LF after the last.
 std::string batch_swap_script(const std::string& program_name, long process_id);
 
+// The command line that runs the batch script from the program's folder.
+std::string batch_command_line();
+
 // Each step of the POSIX script starts with a comment line beginning with this text.
 inline constexpr const char* kSwapStepMarker = "# step: ";
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "shell/file_names.h"
 #include "updater/download_file.h"
 #include "updater/pipelined_digest.h"
 #include "updater/progress_view.h"
@@ -24,7 +25,6 @@ namespace {
 
 constexpr std::size_t kReadBytes = 65536;
 
-std::string in_folder(const std::string& folder, const std::string& name) { return folder + "/" + name; }
 
 // The SHA-256 of the plain file at `path` (never through a link), or empty text.
 std::string digest_of_download(const std::string& path) {
@@ -43,9 +43,9 @@ std::string digest_of_download(const std::string& path) {
 
 InstallerStart start_installer(const std::string& folder, const std::string& program_name, long process_id,
                                const std::string& verified_sha256_hex) {
-  const std::string download = in_folder(folder, kDownloadFileName);
+  const std::string download = shell::in_folder(folder, kDownloadFileName);
   if (verified_sha256_hex.empty() || digest_of_download(download) != verified_sha256_hex) {
-    std::remove(download.c_str());
+    shell::remove_file(download);
     return InstallerStart{false, messages::download_changed()};
   }
   const SwapLaunch launch = write_swap_script(folder, program_name, process_id);
@@ -54,15 +54,16 @@ InstallerStart start_installer(const std::string& folder, const std::string& pro
 }
 
 void remove_update_leftovers(const std::string& folder, const std::string& program_name) {
-  const std::string program = in_folder(folder, program_name);
+  const std::string program = shell::in_folder(folder, program_name);
   const std::string kept = program + ".bak";
   std::error_code ignored;
-  if (!std::filesystem::exists(program, ignored) && std::filesystem::is_regular_file(kept, ignored)) {
-    std::filesystem::rename(kept, program, ignored);
+  if (!std::filesystem::exists(shell::native_path(program), ignored) &&
+      std::filesystem::is_regular_file(shell::native_path(kept), ignored)) {
+    std::filesystem::rename(shell::native_path(kept), shell::native_path(program), ignored);
   }
-  for (const std::string& leftover : {in_folder(folder, kDownloadFileName), in_folder(folder, kShellScriptName),
-                                      in_folder(folder, kBatchScriptName), kept}) {
-    std::filesystem::remove(leftover, ignored);
+  for (const std::string& leftover : {shell::in_folder(folder, kDownloadFileName), shell::in_folder(folder, kShellScriptName),
+                                      shell::in_folder(folder, kBatchScriptName), kept}) {
+    std::filesystem::remove(shell::native_path(leftover), ignored);
   }
 }
 

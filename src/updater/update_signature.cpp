@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 
+#include "shell/file_names.h"
 #include "shell/hex.h"
 #include "web/base64.h"
 
@@ -60,7 +61,7 @@ std::string sha256_hex(std::string_view bytes) {
 }
 
 std::optional<std::string> sha256_hex_of_file(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = shell::open_c_file(path, "rb");
   if (!file) return std::nullopt;
   Sha256Stream stream;
   std::array<char, 65536> buffer{};

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "shell/file_names.h"
 #include "updater/http_url.h"
 #include "updater/manifest.h"
 #include "updater/update_messages.h"
@@ -14,7 +15,7 @@ namespace updater {
 VerifiedUpdate download_verified_update(const UpdateManifest& manifest, const std::string& folder,
                                         const ProgressCallback& progress, const DownloadLimits& limits) {
   VerifiedUpdate update;
-  update.download_path = folder + "/" + kDownloadFileName;
+  update.download_path = shell::in_folder(folder, kDownloadFileName);
   if (!is_http_url(manifest.download_url)) {
     update.message = messages::cannot_open_url();
     return update;
@@ -33,7 +34,7 @@ VerifiedUpdate download_verified_update(const UpdateManifest& manifest, const st
   const SignatureCheck check = check_update_signature(update_public_key(), manifest.signature,
                                                       manifest.version, download.sha256_hex);
   if (check != SignatureCheck::Valid) {
-    std::remove(update.download_path.c_str());
+    shell::remove_file(update.download_path);
     update.message = check == SignatureCheck::Missing ? messages::signature_missing()
                                                       : messages::signature_invalid();
     return update;

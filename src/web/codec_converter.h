@@ -1,6 +1,6 @@
-// Per-thread ICU converters by Windows code-page number. ICU converters are not safe to
-// share between threads, and opening one costs far more than a short conversion, so each
-// thread keeps its own, opened on first use.
+// Conversion between a Windows code page (by number) and UTF-16. On Windows the platform's
+// own conversion does it (codec_converter_win.cpp); elsewhere ICU's converter for the same
+// code page (codec_converter_posix.cpp), made to substitute "?" exactly where Windows does.
 #pragma once
 
 #include <string>

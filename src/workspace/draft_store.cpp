@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "shell/file_names.h"
 #include "shell/overridable_setting.h"
 #include "workspace/user_data_location.h"
 
@@ -48,8 +49,8 @@ bool DraftStore::open() {
   if (db_ != nullptr) return true;
   if (failed_ || path_.empty()) return false;
   std::error_code ignored;
-  std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ignored);
-  if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+  std::filesystem::create_directories(shell::native_path(path_).parent_path(), ignored);
+  if (sqlite3_open_v2(shell::sqlite_file_name(path_).c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
                       nullptr) != SQLITE_OK) {
     sqlite3_close(db_);
     db_ = nullptr;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "shell/file_names.h"
 #include "shell/overridable_setting.h"
 #include "workspace/history_schema.h"
 #include "workspace/history_texts.h"
@@ -104,7 +105,7 @@ long long now_ms() {
 
 bool path_exists(const std::string& path) {
   std::error_code ignored;
-  return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
+  return std::filesystem::exists(std::filesystem::symlink_status(shell::native_path(path), ignored));
 }
 
 }  // namespace
@@ -131,7 +132,7 @@ HistoryOpen HistoryStore::open() {
   if (db_ != nullptr) return opened_;
   if (path_.empty()) return {};
   std::error_code ignored;
-  std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ignored);
+  std::filesystem::create_directories(shell::native_path(path_).parent_path(), ignored);
   HistoryOpen result;
   Attempt attempt = try_open();
   if (attempt == Attempt::Unusable) {
@@ -150,7 +151,7 @@ HistoryOpen HistoryStore::open() {
 
 HistoryStore::Attempt HistoryStore::try_open() {
   const bool existed = path_exists(path_);
-  const int opened = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
+  const int opened = sqlite3_open_v2(shell::sqlite_file_name(path_).c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
   if (opened != SQLITE_OK) {
     close();
     return (existed && (opened & 0xff) == SQLITE_CANTOPEN) || means_damaged(opened) ? Attempt::Unusable
@@ -197,14 +198,14 @@ std::string HistoryStore::move_aside() {
   std::string aside = stem;
   for (int n = 2; path_exists(aside); ++n) aside = stem + "-" + std::to_string(n);
   std::error_code failed;
-  std::filesystem::rename(path_, aside, failed);
+  std::filesystem::rename(shell::native_path(path_), shell::native_path(aside), failed);
   if (failed) return {};
   // The file's journals go with it: left behind, SQLite would replay them into the fresh file.
   for (const char* suffix : {"-wal", "-journal", "-shm"}) {
     const std::string journal = path_ + suffix;
     if (!path_exists(journal)) continue;
-    std::filesystem::rename(journal, aside + suffix, failed);
-    if (failed) std::filesystem::remove(journal, failed);
+    std::filesystem::rename(shell::native_path(journal), shell::native_path(aside + suffix), failed);
+    if (failed) std::filesystem::remove(shell::native_path(journal), failed);
     if (path_exists(journal)) return {};
   }
   return aside;

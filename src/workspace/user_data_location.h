@@ -1,5 +1,5 @@
 // Where the client keeps the writer's own files (drafts, history): the platform's user data
-// folder, never beside the program. One file per platform picks it.
+// folder (shell/user_folders.h), never beside the program.
 #pragma once
 
 #include <string>

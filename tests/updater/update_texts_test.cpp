@@ -313,6 +313,24 @@ TEST(SwapScriptText, BatchScriptQuotesANameWithASpace) {
   EXPECT_EQ(script.find("/im"), std::string::npos);  // never by image name
 }
 
+TEST(SwapScriptText, BatchScriptKeepsNamesThatTheInterpreterWouldReadAsCommandsOrVariables) {
+  struct Case {
+    const char* name;
+    const char* quoted;
+  };
+  for (const Case& c : {Case{"rewrite 100%.exe", "\"rewrite 100%%.exe\""},
+                        Case{"%PATH%.exe", "\"%%PATH%%.exe\""},
+                        Case{"a&b (1)^2.exe", "\"a&b (1)^2.exe\""}}) {
+    SCOPED_TRACE(c.name);
+    const std::string script = updater::batch_swap_script(c.name, 7);
+    const std::string quoted = c.quoted;
+    EXPECT_NE(script.find("move /y \"update.exe.tmp\" " + quoted + " >nul\r\n"), std::string::npos);
+    EXPECT_NE(script.find("start \"\" " + quoted + "\r\n"), std::string::npos);
+  }
+  // The folder never enters the command line, so no folder name can change it.
+  EXPECT_EQ(updater::batch_command_line(), "cmd.exe /d /s /c \"\".\\update1.bat\"\"");
+}
+
 TEST(SwapScriptText, ShellScriptQuotesNamesAndReplacesTheProgramByOneRename) {
   const std::string script = updater::shell_swap_script("/tmp/a b", "it's app", 99);
   EXPECT_EQ(script.rfind("#!/bin/sh\n", 0), 0u);

@@ -6,6 +6,8 @@
 #include <string>
 #include <unordered_map>
 
+// ICU converters are not safe to share between threads, and opening one costs far more than
+// a short conversion, so each thread keeps its own, opened on first use.
 namespace web::codec {
 namespace {
 
