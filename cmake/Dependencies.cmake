@@ -2,6 +2,10 @@ find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(CURL REQUIRED)
 find_package(OpenSSL REQUIRED)
+if(WIN32 AND OPENSSL_CRYPTO_LIBRARY MATCHES "\\.a$")
+  # A static libcrypto brings its socket and certificate-store calls with it.
+  set_property(TARGET OpenSSL::Crypto APPEND PROPERTY INTERFACE_LINK_LIBRARIES ws2_32 crypt32)
+endif()
 pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
 # Windows converts code pages itself; ICU still splits words for the workspace's comparison.
 if(NOT WIN32 OR REWRITE_BUILD_WORKSPACE)

@@ -48,6 +48,10 @@ if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-s
   "${sudo_cmd[@]}" apt-get update -qq
 fi
 
+# Half-built folders of failed runs go.
+for old in "$cache"/*/; do
+  [ "${old%/}" = "$prefix" ] || [ -f "$old/.complete" ] || rm -rf "$old"
+done
 work=$(mktemp -d "$cache/build.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 rm -rf "$prefix"
@@ -90,6 +94,8 @@ cmake_cross "$src" curl-build -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DBU
 
 src=$(unpack pcre2)
 cmake_cross "$src" pcre2-build -DPCRE2_BUILD_TESTS=OFF -DPCRE2_BUILD_PCRE2GREP=OFF -DPCRE2_SUPPORT_JIT=OFF
+# The static library's users must say so, or they look for the DLL's imports.
+sed -i 's/^Cflags: \(.*\)$/Cflags: \1 -DPCRE2_STATIC/' "$prefix/lib/pkgconfig/libpcre2-8.pc"
 
 log "GoogleTest $gtest_version"
 cmake_cross /usr/src/googletest gtest-build -DINSTALL_GTEST=ON -DBUILD_GMOCK=ON

@@ -38,7 +38,7 @@ SwapLaunch write_swap_script(const std::string& folder, const std::string& progr
   SwapLaunch launch;
   launch.script_path = shell::in_folder(folder, kBatchScriptName);
   if (!prepare_download_for_swap(folder, program_name)) return launch;
-  if (!shell::replace_file_atomically(launch.script_path, batch_swap_script(program_name, process_id))) {
+  if (!shell::replace_file_atomically(launch.script_path, batch_swap_script(process_id))) {
     return launch;
   }
   STARTUPINFOW startup{};
@@ -49,9 +49,13 @@ SwapLaunch write_swap_script(const std::string& folder, const std::string& progr
   const std::wstring interpreter = command_interpreter();
   std::wstring command = shell::windows::wide(batch_command_line());
   const std::wstring working_folder = shell::native_path(folder).native();
+  // The script inherits the variable; this process ends right after, so it is not put back.
+  const std::wstring variable = shell::windows::wide(kBatchProgramVariable);
+  if (!SetEnvironmentVariableW(variable.c_str(), shell::native_path(program_name).c_str())) return launch;
   if (!CreateProcessW(interpreter.c_str(), command.data(), nullptr, nullptr, FALSE,
                       CREATE_NEW_PROCESS_GROUP | CREATE_NO_WINDOW, nullptr,
                       working_folder.c_str(), &startup, &process)) {
+    SetEnvironmentVariableW(variable.c_str(), nullptr);
     return launch;
   }
   CloseHandle(process.hThread);

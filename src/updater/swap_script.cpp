@@ -14,17 +14,7 @@ std::string join(const std::vector<std::string>& lines, const std::string& separ
   return text;
 }
 
-// Inside double quotes the interpreter takes "&", "^", "(", ")", "<", ">" and "|" as they are;
-// only "%" is still read as the start of a variable, and "%%" is a batch file's way to write
-// one "%". File names never hold a double quote.
-std::string batch_quote(const std::string& name) {
-  std::string quoted = "\"";
-  for (char c : name) {
-    quoted += c;
-    if (c == '%') quoted += '%';
-  }
-  return quoted + "\"";
-}
+std::string batch_quote(const std::string& name) { return "\"" + name + "\""; }
 
 }  // namespace
 
@@ -47,18 +37,23 @@ std::string shell_quote(const std::string& word) {
   return quoted + "'";
 }
 
-std::string batch_swap_script(const std::string& program_name, long process_id) {
-  const std::string program = batch_quote(program_name);
-  const std::string backup = batch_quote(program_name + ".bak");
+std::string batch_swap_script(long process_id) {
+  // The program's name comes in through the environment and is expanded late ("!name!"), after
+  // the line has been read: no character of it ("%", "&", "^", parentheses, Chinese in any
+  // code page) is read as syntax.
+  const std::string name = std::string("!") + kBatchProgramVariable + "!";
+  const std::string program = batch_quote(name);
+  const std::string backup = batch_quote(name + ".bak");
   const std::string pid = std::to_string(process_id);
   return join(
       {
           "@echo off",
+          "setlocal EnableDelayedExpansion",
           "taskkill /f /pid " + pid,
           // Wait (ten seconds at most) until the ended process no longer holds the program file.
           "set n=0",
           ":wait",
-          "tasklist /fi \"PID eq " + pid + "\" 2>nul | find \"" + pid + "\" >nul || goto gone",
+          "tasklist /fi \"PID eq " + pid + "\" 2>nul | find \" " + pid + " \" >nul || goto gone",
           "set /a n+=1",
           "if %n% lss 10 (ping -n 2 127.0.0.1 >nul & goto wait)",
           ":gone",
@@ -68,7 +63,9 @@ std::string batch_swap_script(const std::string& program_name, long process_id) 
               " >nul",
           "if exist " + program + " start \"\" " + program,
           "if exist " + program + " if exist " + backup + " del " + backup,
-          "del \"%~f0\"",
+          // By its own name in the program's folder, the current one: the full path could hold
+          // characters that the interpreter would read again.
+          "del \"%~nx0\"",
           "exit",
       },
       "\r\n");

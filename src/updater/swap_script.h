@@ -13,8 +13,10 @@ inline constexpr const char* kDownloadFileName = "update.exe.tmp";
 inline constexpr const char* kBatchScriptName = "update1.bat";
 inline constexpr const char* kShellScriptName = "update1.sh";
 
-// The Windows batch text, lines joined by CR LF, no CR LF after the last.
-std::string batch_swap_script(const std::string& program_name, long process_id);
+// The Windows batch text, lines joined by CR LF, no CR LF after the last. It names the program
+// file by the environment variable below, which the starter sets to the file name.
+inline constexpr const char* kBatchProgramVariable = "REWRITE_SWAP_PROGRAM";
+std::string batch_swap_script(long process_id);
 
 // The command line that runs the batch script from the program's folder.
 std::string batch_command_line();

@@ -25,12 +25,14 @@ std::string converter_name(int code_page) {
 
 // ICU's own substitution skips the default-ignorable characters (U+200B, U+2061, U+FEFF,
 // U+00AD, ...) without a trace; the platform's conversion writes "?" for them as for every
-// other character the code page cannot hold. This callback does the same.
-void substitute_every_unmappable(const void*, UConverterFromUnicodeArgs* args, const UChar*, int32_t, UChar32,
-                                 UConverterCallbackReason reason, UErrorCode* err) {
+// other character the code page cannot hold, and one "?" for each UTF-16 unit of a character
+// outside the Basic Multilingual Plane. This callback does the same.
+void substitute_every_unmappable(const void*, UConverterFromUnicodeArgs* args, const UChar*, int32_t,
+                                 UChar32 code_point, UConverterCallbackReason reason, UErrorCode* err) {
   if (reason != UCNV_UNASSIGNED && reason != UCNV_ILLEGAL && reason != UCNV_IRREGULAR) return;
   *err = U_ZERO_ERROR;
   ucnv_cbFromUWriteSub(args, 0, err);
+  if (code_point > 0xFFFF && U_SUCCESS(*err)) ucnv_cbFromUWriteSub(args, 0, err);
 }
 
 class ThreadConverters {

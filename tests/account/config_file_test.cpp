@@ -75,6 +75,7 @@ TEST_F(ConfigFileTest, HandWrittenValuesThatAreNotEscapedStillDecode) {
   EXPECT_EQ(config::read_value(config::kUserNameKey), expected);
 }
 
+#if !defined(_WIN32)  // the user folder comes from XDG_CONFIG_HOME
 // Where the file lives when no test path is set.
 class ConfigLocationTest : public ::testing::Test {
  protected:
@@ -92,6 +93,8 @@ class ConfigLocationTest : public ::testing::Test {
   std::string beside_;
   std::string old_xdg_;
 };
+
+#endif
 
 TEST(ConfigPlace, AnExistingFileIsKeptWhereItCanBeWrittenAndReadFromThere) {
   using config::ConfigPlace;
@@ -114,6 +117,7 @@ TEST(ConfigPlace, AnExistingFileIsKeptWhereItCanBeWrittenAndReadFromThere) {
   }
 }
 
+#if !defined(_WIN32)  // the user folder comes from XDG_CONFIG_HOME
 TEST_F(ConfigLocationTest, TheFileThatIsReadIsTheFileThatIsWritten) {
   // Only the user folder has a file: it is read, and forgetting the account takes effect there.
   const std::string user_file = dir.file("rewrite-client/Config.ini");
@@ -132,5 +136,7 @@ TEST_F(ConfigLocationTest, TheFileThatIsReadIsTheFileThatIsWritten) {
   ASSERT_TRUE(config::write_value(config::kUserNameKey, "changed"));
   EXPECT_EQ(account::profile::read_string(beside_, "User", "username"), config::encode_value("changed"));
 }
+
+#endif
 
 }  // namespace

@@ -2,8 +2,10 @@
 #include "account/profile_file.h"
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -147,6 +149,7 @@ TEST(ProfileFileWrite, RefusesValuesThatWouldBreakTheFileAndLeavesItUntouched) {
   EXPECT_EQ(contents(path), "[User]\nusername=good\n");
 }
 
+#if !defined(_WIN32)  // POSIX permission bits, modes and inodes
 TEST(ProfileFileWrite, UnwritablePlaceFailsAndKeepsTheOldFileWithNoLeftovers) {
   testsupport::TempFolder dir;
   // A folder that cannot hold files: its "folder" is a regular file (binds root too).
@@ -179,10 +182,13 @@ TEST(ProfileFileWrite, ReplacesTheFileWholeAndLeavesNoTemporaryFile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
+#endif
+
 }  // namespace
 
 namespace {
 
+#if !defined(_WIN32)  // FIFOs and /dev/zero
 TEST(ProfileFileRead, SomethingThatIsNotAPlainFileReadsAsUnreadableAndIsNeverRewritten) {
   testsupport::TempFolder dir;
   const std::string folder = dir.file("folder.ini");
@@ -206,6 +212,8 @@ TEST(ProfileFileRead, SomethingThatIsNotAPlainFileReadsAsUnreadableAndIsNeverRew
   EXPECT_TRUE(std::filesystem::is_fifo(pipe));
   EXPECT_EQ(std::filesystem::file_size(huge), 18 + account::profile::kMaxFileBytes);
 }
+
+#endif
 
 TEST(ProfileFileLines, EndInCrLfLfOrCrAndAreWrittenWithOneBreak) {
   testsupport::TempFolder dir;

@@ -2,9 +2,8 @@
 // test ends. Header only and plain C++, so that tests without the reference service use it.
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
+#include <random>
 #include <string>
 
 namespace testsupport {
@@ -13,8 +12,17 @@ class TempFolder {
  public:
   // The folder's name starts with `stem`; the rest makes it unique.
   explicit TempFolder(const std::string& stem = "rewrite-test") {
-    std::string pattern = (std::filesystem::temp_directory_path() / (stem + "-XXXXXX")).string();
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    std::error_code failed;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(failed);
+    if (failed) return;
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      const std::filesystem::path candidate = base / (stem + "-" + std::to_string(random() % 1000000000));
+      // create_directory is false for a folder that was already there: another test's.
+      if (std::filesystem::create_directory(candidate, failed)) path_ = candidate;
+    }
+    if (!path_.empty()) std::filesystem::permissions(path_, std::filesystem::perms::owner_all, failed);
   }
   ~TempFolder() {
     if (path_.empty()) return;

@@ -1,10 +1,5 @@
 #include "test_files.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <sstream>
 
@@ -20,18 +15,6 @@ std::string read_all(const std::filesystem::path& path) {
 void write_file(const std::filesystem::path& path, const std::string& content, std::filesystem::perms mode) {
   std::ofstream(path, std::ios::binary) << content;
   std::filesystem::permissions(path, mode);
-}
-
-int closed_port() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
 }
 
 }  // namespace testsupport

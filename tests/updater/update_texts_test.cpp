@@ -205,11 +205,13 @@ TEST(UpdateEnding, ADownloadThatChangedAfterItsCheckIsRemovedAndNothingStarts) {
   } cases[] = {
       {"other bytes", [&] { testsupport::write_file(download, "tampered", kPrivate); }},
       {"gone", [&] { std::filesystem::remove(download); }},
+#if !defined(_WIN32)  // links need a privilege on Windows
       {"a link to the verified bytes elsewhere", [&] {
          testsupport::write_file(folder.file("elsewhere"), "verified program", kPrivate);
          std::filesystem::remove(download);
          std::filesystem::create_symlink(folder.file("elsewhere"), download);
        }},
+#endif
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -287,46 +289,24 @@ TEST(UpdateSignature, DigestMatchesKnownValues) {
 }
 
 TEST(SwapScriptText, BatchScriptEndsOnlyThisProcessAndReplacesTheProgramByOneMove) {
-  const std::string script = updater::batch_swap_script("app.exe", 4242);
+  const std::string script = updater::batch_swap_script(4242);
   EXPECT_EQ(script,
             "@echo off\r\n"
+            "setlocal EnableDelayedExpansion\r\n"
             "taskkill /f /pid 4242\r\n"
             "set n=0\r\n"
             ":wait\r\n"
-            "tasklist /fi \"PID eq 4242\" 2>nul | find \"4242\" >nul || goto gone\r\n"
+            "tasklist /fi \"PID eq 4242\" 2>nul | find \" 4242 \" >nul || goto gone\r\n"
             "set /a n+=1\r\n"
             "if %n% lss 10 (ping -n 2 127.0.0.1 >nul & goto wait)\r\n"
             ":gone\r\n"
-            "copy /y \"app.exe\" \"app.exe.bak\" >nul\r\n"
-            "if exist \"update.exe.tmp\" move /y \"update.exe.tmp\" \"app.exe\" >nul\r\n"
-            "if exist \"app.exe\" start \"\" \"app.exe\"\r\n"
-            "if exist \"app.exe\" if exist \"app.exe.bak\" del \"app.exe.bak\"\r\n"
-            "del \"%~f0\"\r\n"
+            "copy /y \"!REWRITE_SWAP_PROGRAM!\" \"!REWRITE_SWAP_PROGRAM!.bak\" >nul\r\n"
+            "if exist \"update.exe.tmp\" move /y \"update.exe.tmp\" \"!REWRITE_SWAP_PROGRAM!\" >nul\r\n"
+            "if exist \"!REWRITE_SWAP_PROGRAM!\" start \"\" \"!REWRITE_SWAP_PROGRAM!\"\r\n"
+            "if exist \"!REWRITE_SWAP_PROGRAM!\" if exist \"!REWRITE_SWAP_PROGRAM!.bak\" del "
+            "\"!REWRITE_SWAP_PROGRAM!.bak\"\r\n"
+            "del \"%~nx0\"\r\n"
             "exit");
-}
-
-TEST(SwapScriptText, BatchScriptQuotesANameWithASpace) {
-  const std::string script = updater::batch_swap_script("my app.exe", 7);
-  EXPECT_NE(script.find("copy /y \"my app.exe\" \"my app.exe.bak\" >nul\r\n"), std::string::npos);
-  EXPECT_NE(script.find("move /y \"update.exe.tmp\" \"my app.exe\" >nul\r\n"), std::string::npos);
-  EXPECT_NE(script.find("start \"\" \"my app.exe\"\r\n"), std::string::npos);
-  EXPECT_EQ(script.find("/im"), std::string::npos);  // never by image name
-}
-
-TEST(SwapScriptText, BatchScriptKeepsNamesThatTheInterpreterWouldReadAsCommandsOrVariables) {
-  struct Case {
-    const char* name;
-    const char* quoted;
-  };
-  for (const Case& c : {Case{"rewrite 100%.exe", "\"rewrite 100%%.exe\""},
-                        Case{"%PATH%.exe", "\"%%PATH%%.exe\""},
-                        Case{"a&b (1)^2.exe", "\"a&b (1)^2.exe\""}}) {
-    SCOPED_TRACE(c.name);
-    const std::string script = updater::batch_swap_script(c.name, 7);
-    const std::string quoted = c.quoted;
-    EXPECT_NE(script.find("move /y \"update.exe.tmp\" " + quoted + " >nul\r\n"), std::string::npos);
-    EXPECT_NE(script.find("start \"\" " + quoted + "\r\n"), std::string::npos);
-  }
   // The folder never enters the command line, so no folder name can change it.
   EXPECT_EQ(updater::batch_command_line(), "cmd.exe /d /s /c \"\".\\update1.bat\"\"");
 }

@@ -132,7 +132,8 @@ TEST(CodePageConversion, RoundTripsAndSubstitutesQuestionMarks) {
   const std::string utf8 = "a中文€·’";
   EXPECT_EQ(web::utf8_to_gbk(utf8), "a\xD6\xD0\xCE\xC4\x80\xA1\xA4\xA1\xAF");
   EXPECT_EQ(web::gbk_to_utf8(web::utf8_to_gbk(utf8)), utf8);
-  EXPECT_EQ(web::utf8_to_gbk("a\xF0\x9F\x98\x80" "b"), "a?b");  // outside the BMP: one "?"
+  // Outside the BMP: one "?" for each of its two UTF-16 units, as Windows writes it.
+  EXPECT_EQ(web::utf8_to_gbk("a\xF0\x9F\x98\x80" "b"), "a??b");
   EXPECT_EQ(web::utf8_to_gbk("\xE0\xB8\x81"), "?");             // Thai is not in GBK
   EXPECT_EQ(web::utf8_to_gbk("a\xFF" "b"), "a?b");               // malformed UTF-8
   EXPECT_EQ(web::utf8_to_gbk(std::string("ab\0cd", 5)), "ab");
