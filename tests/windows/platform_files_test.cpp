@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "account/config_file.h"
 #include "account/profile_file.h"
@@ -102,6 +103,32 @@ TEST(ThisProcess, KnowsItsOwnFileAndAge) {
   const double age = shell::process_age_ms();
   EXPECT_GT(age, 0.0);
   EXPECT_LT(age, 10 * 60 * 1000.0);
+}
+
+// Runs the stand-in with `argument` in a folder of its own and returns its exit code and notes.
+std::pair<DWORD, std::string> run_stand_in(const std::wstring& argument) {
+  testsupport::TempFolder temp("rewrite-end");
+  const fs::path program = temp.path() / L"结束 测试.exe";
+  fs::copy_file(STAND_IN_OLD, program);
+  std::wstring command = L"\"" + program.wstring() + L"\" " + argument;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION child{};
+  if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &child)) {
+    return {~0u, ""};
+  }
+  CloseHandle(child.hThread);
+  WaitForSingleObject(child.hProcess, 30000);
+  DWORD code = ~0u;
+  GetExitCodeProcess(child.hProcess, &code);
+  CloseHandle(child.hProcess);
+  return {code, read_all(temp.path() / "marker.txt")};
+}
+
+TEST(ProgramEnd, TheOrderlyEndRunsTheCleanUpAndTheForcedExitDoesNot) {
+  EXPECT_EQ(run_stand_in(L"end"), std::make_pair(DWORD{0}, std::string("old end\nold cleanup\n")));
+  EXPECT_EQ(run_stand_in(L"force"), std::make_pair(DWORD{0}, std::string("old force\n")));
 }
 
 TEST(ProcessList, FindsAProcessByFileNameAndEndsItByItsId) {

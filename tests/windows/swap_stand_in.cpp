@@ -1,7 +1,9 @@
 // Plays the running client for the batch swap test. Built twice, as the old and the new
 // program (STAND_IN_VERSION). Started with "update", it starts the real swap script for its
 // own file and waits to be ended by it; started with "wait", it only waits; started with no
-// argument (as the script starts the new program), it notes that it ran and ends.
+// argument (as the script starts the new program), it notes that it ran and ends. With "end"
+// or "force" it ends through the program's orderly end or its forced exit, with a clean-up
+// registered that notes "cleanup".
 // Each start appends "<version> <argument>" to "marker.txt" in its own folder.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -38,6 +40,11 @@ int main(int argc, char** argv) {
         shell::program_folder(), shell::own_executable_name(), updater::this_process_id());
     note(launch.started ? "script-started" : "script-failed");
     if (!launch.started) return 1;
+  }
+  if (argument == "end" || argument == "force") {
+    shell::register_cleanup([] { note("cleanup"); });
+    if (argument == "end") shell::end_program();
+    shell::force_exit();
   }
   if (argument == "update" || argument == "wait") {
     Sleep(60 * 1000);  // the script ends this process long before
