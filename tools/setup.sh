@@ -15,6 +15,7 @@ packages=(
   xvfb xauth xdotool imagemagick
   gnome-keyring dbus dbus-x11 libsecret-1-0
   fonts-wqy-microhei librsvg2-bin procps
+  dpkg-dev desktop-file-utils
 )
 
 missing=()

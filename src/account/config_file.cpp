@@ -7,6 +7,7 @@
 #include "shell/file_names.h"
 #include "shell/file_system.h"
 #include "shell/hex.h"
+#include "shell/install_kind.h"
 #include "shell/overridable_setting.h"
 #include "shell/program_end.h"
 #include "shell/user_folders.h"
@@ -57,7 +58,9 @@ bool copy_file_whole(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-ConfigPlace choose_config_place(bool beside_exists, bool program_folder_writable, bool user_file_exists) {
+ConfigPlace choose_config_place(shell::InstallKind install, bool beside_exists, bool program_folder_writable,
+                                bool user_file_exists) {
+  if (install == shell::InstallKind::PackageManaged) return ConfigPlace::UserFolder;
   if (beside_exists) return program_folder_writable ? ConfigPlace::BesideProgram : ConfigPlace::MoveToUserFolder;
   if (user_file_exists) return ConfigPlace::UserFolder;
   return program_folder_writable ? ConfigPlace::BesideProgram : ConfigPlace::UserFolder;
@@ -68,8 +71,8 @@ std::string path() {
   if (!forced.empty()) return forced;
   const std::string beside = beside_program();
   const std::string user = in_user_folder();
-  switch (choose_config_place(file_exists(beside), shell::files::folder_writable(shell::program_folder()),
-                              file_exists(user))) {
+  switch (choose_config_place(shell::install_kind(), file_exists(beside),
+                              shell::files::folder_writable(shell::program_folder()), file_exists(user))) {
     case ConfigPlace::BesideProgram:
       return beside;
     case ConfigPlace::MoveToUserFolder:

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "shell/install_kind.h"
+
 namespace account::config {
 
 inline constexpr const char* kFileName = "Config.ini";
@@ -24,8 +26,10 @@ enum class ConfigPlace {
 };
 
 // An existing file is kept where it can be written; a new one goes beside the program when
-// that folder is writable.
-ConfigPlace choose_config_place(bool beside_exists, bool program_folder_writable, bool user_file_exists);
+// that folder is writable. A package-managed program always uses the user's folder: its
+// folder belongs to the package manager, even when root could write there.
+ConfigPlace choose_config_place(shell::InstallKind install, bool beside_exists, bool program_folder_writable,
+                                bool user_file_exists);
 
 // The file's path as the place says (the user's folder is created when it is the one).
 std::string path();

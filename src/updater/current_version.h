@@ -1,8 +1,11 @@
-// The client's own version: the only statement of it in the program.
+// The client's own version. Its one statement is project(... VERSION ...) in the top
+// CMakeLists.txt, which also names the Linux package's version.
 #pragma once
+
+#include "build_constants.h"
 
 namespace updater {
 
-inline constexpr const char* current_version = "2.3";
+inline constexpr const char* current_version = build_constants::version;
 
 }  // namespace updater

@@ -2,12 +2,13 @@
 
 #include "updater/current_version.h"
 #include "updater/manifest.h"
+#include "updater/update_signature.h"
 #include "updater/version_order.h"
 #include "web/codecs.h"
 
 namespace updater {
 
-UpdateCheckDecision decide_update(const UpdateManifest& manifest, bool online) {
+UpdateCheckDecision decide_update(const UpdateManifest& manifest, bool online, shell::InstallKind install) {
   if (!online) return UpdateCheckDecision::Offline;
   const std::string& version = manifest.version;
   // No version, or one that is not dotted numbers, means the manifest could not be read;
@@ -16,6 +17,11 @@ UpdateCheckDecision decide_update(const UpdateManifest& manifest, bool online) {
   // Only a newer version is offered: an older release, however well signed, would take the
   // user back to whatever it had wrong.
   if (compare_versions(version, current_version) <= 0) return UpdateCheckDecision::ShowSignIn;
+  // The package manager verifies and installs its own packages; this copy never replaces
+  // itself, so the manifest's signature does not matter here.
+  if (install == shell::InstallKind::PackageManaged) return UpdateCheckDecision::UsePackageManager;
+  // A "Yes" to an update that carries no usable signature could only end in a refused download.
+  if (!is_well_formed_signature(manifest.signature)) return UpdateCheckDecision::CannotVerify;
   return UpdateCheckDecision::AskToUpdate;
 }
 

@@ -4,18 +4,22 @@
 #include <string>
 #include <string_view>
 
+#include "shell/install_kind.h"
 #include "updater/manifest.h"
 
 namespace updater {
 
 enum class UpdateCheckDecision {
   ShowSignIn,           // the published version is ours or older: no update
-  AskToUpdate,          // a newer version is published: ask the user
+  AskToUpdate,          // a newer, signed version is published: ask the user
   Offline,              // the connectivity probe failed
   ManifestUnavailable,  // online, but no manifest, or no well-formed version in it
+  CannotVerify,         // a newer version without a usable signature: say so, go on with ours
+  UsePackageManager,    // a newer version, but the package manager installed this copy: say
+                        // that it brings updates, go on with ours
 };
 
-UpdateCheckDecision decide_update(const UpdateManifest& manifest, bool online);
+UpdateCheckDecision decide_update(const UpdateManifest& manifest, bool online, shell::InstallKind install);
 
 // "软件版本已更新至：" + version + "，是否更新？" in GBK.
 std::string update_question(std::string_view version);

@@ -21,5 +21,13 @@ std::string swap_failed() { return web::gbk("无法启动更新程序，已取�
 std::string download_changed() { return web::gbk("更新文件在安装前被改动，已取消更新。"); }
 std::string quit_during_download() { return web::gbk("退出后将无法更新完成，是否退出？"); }
 std::string ask_caption() { return web::gbk("询问"); }
+std::string cannot_verify(std::string_view version) {
+  return web::gbk("软件版本已更新至：") + std::string(version) +
+         web::gbk("，但该更新没有有效的签名，无法验证，将继续使用当前版本。");
+}
+std::string use_package_manager(std::string_view version) {
+  return web::gbk("软件版本已更新至：") + std::string(version) +
+         web::gbk("。本程序由系统的软件包管理器安装，请通过软件包管理器更新。");
+}
 
 }  // namespace updater::messages

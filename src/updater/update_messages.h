@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace updater::messages {
 
@@ -20,5 +21,9 @@ std::string swap_failed();           // "无法启动更新程序，已取消更
 std::string download_changed();      // "更新文件在安装前被改动，已取消更新。"
 std::string quit_during_download();  // "退出后将无法更新完成，是否退出？"
 std::string ask_caption();           // "询问"
+// "软件版本已更新至：2.4，但该更新没有有效的签名，无法验证，将继续使用当前版本。"
+std::string cannot_verify(std::string_view version);
+// "软件版本已更新至：2.4。本程序由系统的软件包管理器安装，请通过软件包管理器更新。"
+std::string use_package_manager(std::string_view version);
 
 }  // namespace updater::messages

@@ -77,6 +77,11 @@ std::string signed_update_text(std::string_view version, std::string_view sha256
   return std::string(version) + "\n" + std::string(sha256_hex);
 }
 
+bool is_well_formed_signature(std::string_view signature_base64) {
+  const auto signature = web::base64_decode(signature_base64);
+  return signature && signature->size() == kEd25519SignatureBytes;
+}
+
 SignatureCheck check_update_signature(std::string_view public_key_base64,
                                       std::string_view signature_base64, std::string_view version,
                                       std::string_view sha256_hex) {

@@ -33,6 +33,9 @@ std::optional<std::string> sha256_hex_of_file(const std::string& path);
 // version + "\n" + lower-case hex SHA-256: the text that is signed.
 std::string signed_update_text(std::string_view version, std::string_view sha256_hex);
 
+// Whether the text is Base64 of an Ed25519 signature's 64 bytes: a signature that could verify.
+bool is_well_formed_signature(std::string_view signature_base64);
+
 enum class SignatureCheck { Valid, Missing, Invalid };
 
 // Missing when the signature text is empty; Invalid when it, or the public key, is not

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "account/profile_file.h"
+#include "shell/install_kind.h"
 #include "shell/program_end.h"
 #include "support/temp_folder.h"
 #include "web/codecs.h"
@@ -112,7 +113,14 @@ TEST(ConfigPlace, AnExistingFileIsKeptWhereItCanBeWrittenAndReadFromThere) {
       {false, false, false, ConfigPlace::UserFolder},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(config::choose_config_place(c.beside_exists, c.folder_writable, c.user_exists), c.place)
+    EXPECT_EQ(config::choose_config_place(shell::InstallKind::Portable, c.beside_exists, c.folder_writable,
+                                          c.user_exists),
+              c.place)
+        << c.beside_exists << c.folder_writable << c.user_exists;
+    // Installed by the package manager, the program's folder is never used, writable or not.
+    EXPECT_EQ(config::choose_config_place(shell::InstallKind::PackageManaged, c.beside_exists, c.folder_writable,
+                                          c.user_exists),
+              ConfigPlace::UserFolder)
         << c.beside_exists << c.folder_writable << c.user_exists;
   }
 }
@@ -137,6 +145,21 @@ TEST_F(ConfigLocationTest, TheFileThatIsReadIsTheFileThatIsWritten) {
   EXPECT_EQ(account::profile::read_string(beside_, "User", "username"), config::encode_value("changed"));
 }
 
+TEST_F(ConfigLocationTest, APackageManagedProgramKeepsTheFileInTheUserFolderBesideAWritableProgram) {
+  // The test's own folder can be written, as /usr/bin can for root.
+  ASSERT_TRUE(account::profile::write_string(beside_, "User", "username", config::encode_value("beside-program")));
+  shell::set_install_kind(shell::InstallKind::PackageManaged);
+  const std::string used = config::path();
+  const std::string name = config::read_value(config::kUserNameKey);
+  const bool written = config::write_value(config::kUserNameKey, "packaged");
+  shell::set_install_kind(shell::InstallKind::Portable);
+
+  EXPECT_EQ(used, dir.file("rewrite-client/Config.ini"));
+  EXPECT_EQ(name, "");  // the file beside the program is not the package's to read
+  EXPECT_TRUE(written);
+  EXPECT_EQ(account::profile::read_string(used, "User", "username"), config::encode_value("packaged"));
+  EXPECT_EQ(account::profile::read_string(beside_, "User", "username"), config::encode_value("beside-program"));
+}
 #endif
 
 }  // namespace

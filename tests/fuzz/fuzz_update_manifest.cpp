@@ -1,9 +1,10 @@
 // The update manifest as it arrives, and what the start-up check decides on it. Any bytes
 // must be read without a crash; every field read is the text between its marker and the
 // first closing marker after it, as found in the manifest; the decision follows the
-// version: offline only without the probe, an update offered only for a well-formed
-// version newer than ours, no update for a well-formed one that is not newer, the manifest
-// unavailable otherwise. The version order itself must be an order: a version equals
+// version: offline only without the probe, an update offered only for a well-formed,
+// signed version newer than ours in a portable copy (a newer unsigned one cannot be
+// verified, and a package-managed copy points to the package manager), no update for a
+// well-formed one that is not newer, the manifest unavailable otherwise. The version order itself must be an order: a version equals
 // itself and itself with ".0" added, and swapping the two sides turns the sign.
 #include <algorithm>
 #include <cstddef>
@@ -17,6 +18,7 @@
 #include "updater/current_version.h"
 #include "updater/manifest.h"
 #include "updater/update_decision.h"
+#include "updater/update_signature.h"
 #include "updater/version_order.h"
 
 namespace {
@@ -60,24 +62,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check_field(manifest_text, updater::download_url_marker(), manifest.download_url);
   check_field(manifest_text, updater::signature_marker(), manifest.signature);
 
+  using shell::InstallKind;
   using updater::UpdateCheckDecision;
-  require(updater::decide_update(manifest, false) == UpdateCheckDecision::Offline);
-  const UpdateCheckDecision decision = updater::decide_update(manifest, true);
   const bool well_formed = updater::is_well_formed_version(manifest.version);
-  switch (decision) {
-    case UpdateCheckDecision::AskToUpdate:
-      require(well_formed && updater::compare_versions(manifest.version, updater::current_version) > 0);
-      require(updater::update_question(manifest.version).find(manifest.version) != std::string::npos);
-      break;
-    case UpdateCheckDecision::ShowSignIn:
-      require(well_formed && updater::compare_versions(manifest.version, updater::current_version) <= 0);
-      break;
-    case UpdateCheckDecision::ManifestUnavailable:
-      require(!well_formed);
-      break;
-    case UpdateCheckDecision::Offline:
-      require(false);
-      break;
+  const bool newer = well_formed && updater::compare_versions(manifest.version, updater::current_version) > 0;
+  for (const InstallKind install : {InstallKind::Portable, InstallKind::PackageManaged}) {
+    require(updater::decide_update(manifest, false, install) == UpdateCheckDecision::Offline);
+    switch (updater::decide_update(manifest, true, install)) {
+      case UpdateCheckDecision::AskToUpdate:
+        require(newer && install == InstallKind::Portable && updater::is_well_formed_signature(manifest.signature));
+        require(updater::update_question(manifest.version).find(manifest.version) != std::string::npos);
+        break;
+      case UpdateCheckDecision::CannotVerify:
+        require(newer && install == InstallKind::Portable && !updater::is_well_formed_signature(manifest.signature));
+        break;
+      case UpdateCheckDecision::UsePackageManager:
+        require(newer && install == InstallKind::PackageManaged);
+        break;
+      case UpdateCheckDecision::ShowSignIn:
+        require(well_formed && !newer);
+        break;
+      case UpdateCheckDecision::ManifestUnavailable:
+        require(!well_formed);
+        break;
+      case UpdateCheckDecision::Offline:
+        require(false);
+        break;
+    }
   }
   if (well_formed) {
     require(manifest.version.size() <= updater::kMaxVersionBytes);

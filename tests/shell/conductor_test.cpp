@@ -14,9 +14,12 @@
 #include "shell/entry/conductor.h"
 #include "shell/gui/message_box.h"
 #include "shell/gui/picture_button.h"
+#include "shell/install_kind.h"
+#include "shell/program_end.h"
 #include "test_files.h"
 #include "updater/gui/update_window.h"
 #include "updater/manifest.h"
+#include "updater/swap_script.h"
 #include "web/codecs.h"
 #include "web/service_api.h"
 #include "workspace/gui/workspace_window.h"
@@ -122,6 +125,29 @@ class ConductorTest : public QObject {
     QCOMPARE(orderly_ends_, 1);
     emit window->session_over();
     QCOMPARE(forced_exits_, 1);
+  }
+
+  // What an earlier update left beside the program goes at the opening, unless the package
+  // manager installed the program: then its folder is not the program's to tidy.
+  void theOpeningTidiesUpdateLeftoversOnlyBesideAPortableProgram_data() {
+    QTest::addColumn<int>("install");
+    QTest::addColumn<bool>("left_in_place");
+    QTest::newRow("portable") << int(shell::InstallKind::Portable) << false;
+    QTest::newRow("package-managed") << int(shell::InstallKind::PackageManaged) << true;
+  }
+
+  void theOpeningTidiesUpdateLeftoversOnlyBesideAPortableProgram() {
+    QFETCH(int, install);
+    QFETCH(bool, left_in_place);
+    const std::filesystem::path leftover = std::filesystem::path(shell::program_folder()) / updater::kDownloadFileName;
+    testsupport::write_file(leftover, "partial download", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    shell::set_install_kind(static_cast<shell::InstallKind>(install));
+    open(Outcome::Current);
+    shell::set_install_kind(shell::InstallKind::Portable);
+    const bool still_there = std::filesystem::exists(leftover);
+    std::filesystem::remove(leftover);
+    QCOMPARE(still_there, left_in_place);
+    QCOMPARE(visible_windows<account::SignInWindow>().size(), 1);
   }
 
   void theUpdateWindowsEndingsEndTheProgram() {

@@ -28,6 +28,7 @@
 #include "shell/gui/application.h"
 #include "shell/gui/message_box.h"
 #include "shell/gui/qt_text.h"
+#include "shell/install_kind.h"
 #include "shell/program_end.h"
 #include "updater/gui/update_window.h"
 #include "updater/manifest.h"
@@ -136,7 +137,7 @@ void watch_download(updater::UpdateWindow* window) {
   timer->start(20);
 }
 
-// --child check ORIGIN PROBE ANSWER
+// --child check|check-packaged ORIGIN PROBE ANSWER
 // --child download ORIGIN PROBE ANSWER FOLDER PROGRAM THEN(none|busy|ok|cancel)
 int child_main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -149,13 +150,15 @@ int child_main(int argc, char** argv) {
   answer_boxes_with(args.value(5));
   shell::register_cleanup([] { say(QStringLiteral("CLEANUP")); });
   updater::UpdateWindow::set_program_location_for_testing(args.value(6).toStdString(), args.value(7).toStdString());
+  // As the Linux package's program runs.
+  if (mode == QLatin1String("check-packaged")) shell::set_install_kind(shell::InstallKind::PackageManaged);
 
   // The real conductor with the real check, orderly end and forced exit.
   shell::Conductor conductor;
   conductor.open();
   QApplication::processEvents();
   report_visible_windows();
-  if (mode == QLatin1String("check")) std::_Exit(0);
+  if (mode.startsWith(QLatin1String("check"))) std::_Exit(0);
 
   updater::UpdateWindow* window = update_window();
   if (!window) std::_Exit(5);
@@ -261,6 +264,40 @@ class UpdateFlowTest : public QObject {
     QVERIFY(!run.has_prefix(QStringLiteral("OUTCOME|")));
     QVERIFY(!run.has_prefix(QStringLiteral("WINDOW|")));
     QVERIFY(!run.has(QStringLiteral("CLEANUP")));  // the forced exit skips the clean-up
+  }
+
+  // A newer version that the client could not verify, or one that only the package manager
+  // may install, is told about in the standard box; then the sign-in window shows as with no
+  // update, and no question is asked whose "Yes" could only fail.
+  void aNewerVersionThisCopyCannotTakeIsToldAndSignInShows_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("keep_signature");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("portable, unsigned") << QStringLiteral("check") << false
+        << QStringLiteral("BOX|信息：|软件版本已更新至：2.4，但该更新没有有效的签名，无法验证，将继续使用当前版本。|Ok|Information");
+    QTest::newRow("package-managed, signed") << QStringLiteral("check-packaged") << true
+        << QStringLiteral("BOX|信息：|软件版本已更新至：2.4。本程序由系统的软件包管理器安装，请通过软件包管理器更新。|Ok|Information");
+    QTest::newRow("package-managed, unsigned") << QStringLiteral("check-packaged") << false
+        << QStringLiteral("BOX|信息：|软件版本已更新至：2.4。本程序由系统的软件包管理器安装，请通过软件包管理器更新。|Ok|Information");
+  }
+
+  void aNewerVersionThisCopyCannotTakeIsToldAndSignInShows() {
+    QFETCH(QString, mode);
+    QFETCH(bool, keep_signature);
+    QFETCH(QString, box);
+    std::string manifest = release_manifest_;
+    if (!keep_signature) {
+      const std::string field = updater::signature_field(updater::read_manifest(manifest).signature);
+      manifest.erase(manifest.find(field), field.size());
+      QCOMPARE(updater::read_manifest(manifest).signature, std::string());
+    }
+    service_->set_manifest(manifest, true);
+    const ChildRun run = run_child({mode.toStdString(), service_->update_origin(), probe_, "yes"});
+    const QString log = run.lines.join('\n');
+    QVERIFY2(run.has(box), qPrintable(log));
+    QVERIFY2(run.has(QStringLiteral("OUTCOME|ShowSignIn")), qPrintable(log));
+    QVERIFY(!run.has_prefix(QStringLiteral("WINDOW|")));
+    QVERIFY(!run.lines.filter(QStringLiteral("|YesNo|")).size());
   }
 
   void offlineTellsTheUserAndEnds() {

@@ -17,17 +17,23 @@
 #include "updater/swap_script.h"
 #include "updater/update_decision.h"
 #include "updater/update_ending.h"
+#include "updater/update_messages.h"
 #include "updater/version_order.h"
 #include "updater/update_signature.h"
+#include "web/base64.h"
 #include "web/codecs.h"
 
 namespace {
 
+using shell::InstallKind;
 using updater::DownloadProgress;
 using updater::UpdateCheckDecision;
 using web::gbk;
 
 std::string utf8(const std::string& gbk_text) { return web::gbk_to_utf8(gbk_text); }
+
+// Base64 of 64 bytes: shaped like an Ed25519 signature, which is all the decision looks at.
+const std::string kWellFormedSignature = web::base64_encode(std::string(64, '\x5a'));
 
 TEST(ManifestReading, ReadsEveryFieldInAnyOrderAndIgnoresOtherText) {
   const std::string ordered = gbk(
@@ -69,6 +75,7 @@ TEST(UpdateDecision, OffersOnlyANewerWellFormedVersion) {
     std::string version_field;
     UpdateCheckDecision expected;
   };
+  const std::string signed_field = gbk("签名：【") + kWellFormedSignature + gbk("】");
   const Case cases[] = {
       {gbk("版本号：【2.3】"), UpdateCheckDecision::ShowSignIn},
       {gbk("版本号：【2.3.0】"), UpdateCheckDecision::ShowSignIn},
@@ -87,11 +94,54 @@ TEST(UpdateDecision, OffersOnlyANewerWellFormedVersion) {
       {"", UpdateCheckDecision::ManifestUnavailable},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(updater::decide_update(updater::read_manifest(c.version_field), true), c.expected) << utf8(c.version_field);
-    EXPECT_EQ(updater::decide_update(updater::read_manifest(c.version_field), false), UpdateCheckDecision::Offline);
+    const auto manifest = updater::read_manifest(c.version_field + signed_field);
+    EXPECT_EQ(updater::decide_update(manifest, true, InstallKind::Portable), c.expected) << utf8(c.version_field);
+    EXPECT_EQ(updater::decide_update(manifest, false, InstallKind::Portable), UpdateCheckDecision::Offline);
   }
   EXPECT_STREQ(updater::current_version, "2.3");
   EXPECT_EQ(utf8(updater::update_question("2.4")), "软件版本已更新至：2.4，是否更新？");
+}
+
+// The question is asked only when "Yes" can lead somewhere: a portable copy, and a signature
+// that could verify. Otherwise the user is told why and the program goes on as it is.
+TEST(UpdateDecision, AsksOnlyWhenThisCopyCanVerifyAndInstallTheUpdate) {
+  struct Case {
+    const char* what;
+    std::string manifest;
+    InstallKind install;
+    UpdateCheckDecision expected;
+  };
+  const std::string newer = gbk("版本号：【2.4】");
+  const std::string same = gbk("版本号：【2.3】");
+  auto signature = [](const std::string& value) { return gbk("签名：【") + value + gbk("】"); };
+  const Case cases[] = {
+      {"signed, portable", newer + signature(kWellFormedSignature), InstallKind::Portable,
+       UpdateCheckDecision::AskToUpdate},
+      {"no signature field", newer, InstallKind::Portable, UpdateCheckDecision::CannotVerify},
+      {"empty signature", newer + signature(""), InstallKind::Portable, UpdateCheckDecision::CannotVerify},
+      {"not Base64", newer + signature(std::string(87, '!') + "="), InstallKind::Portable,
+       UpdateCheckDecision::CannotVerify},
+      {"63 bytes", newer + signature(web::base64_encode(std::string(63, 'x'))), InstallKind::Portable,
+       UpdateCheckDecision::CannotVerify},
+      {"65 bytes", newer + signature(web::base64_encode(std::string(65, 'x'))), InstallKind::Portable,
+       UpdateCheckDecision::CannotVerify},
+      {"signed, package-managed", newer + signature(kWellFormedSignature), InstallKind::PackageManaged,
+       UpdateCheckDecision::UsePackageManager},
+      {"unsigned, package-managed", newer, InstallKind::PackageManaged, UpdateCheckDecision::UsePackageManager},
+      {"same version unsigned", same, InstallKind::Portable, UpdateCheckDecision::ShowSignIn},
+      {"same version, package-managed", same, InstallKind::PackageManaged, UpdateCheckDecision::ShowSignIn},
+      {"no version, package-managed", signature(kWellFormedSignature), InstallKind::PackageManaged,
+       UpdateCheckDecision::ManifestUnavailable},
+  };
+  for (const Case& c : cases) {
+    const auto manifest = updater::read_manifest(c.manifest);
+    EXPECT_EQ(updater::decide_update(manifest, true, c.install), c.expected) << c.what;
+    EXPECT_EQ(updater::decide_update(manifest, false, c.install), UpdateCheckDecision::Offline) << c.what;
+  }
+  EXPECT_EQ(utf8(updater::messages::cannot_verify("2.4")),
+            "软件版本已更新至：2.4，但该更新没有有效的签名，无法验证，将继续使用当前版本。");
+  EXPECT_EQ(utf8(updater::messages::use_package_manager("2.4")),
+            "软件版本已更新至：2.4。本程序由系统的软件包管理器安装，请通过软件包管理器更新。");
 }
 
 TEST(VersionOrder, ComparesDottedNumbersPartByPart) {

@@ -7,6 +7,7 @@
 #include "account/gui/sign_in_window.h"
 #include "shell/gui/application.h"
 #include "shell/gui/qt_text.h"
+#include "shell/install_kind.h"
 #include "shell/program_end.h"
 #include "shell/startup_clock.h"
 #include "updater/gui/update_window.h"
@@ -46,8 +47,11 @@ void Conductor::open() {
 
   sign_in->load_opening();
   startup_clock::mark(startup_clock::Step::CaptchaLoaded);
-  // What an earlier update left behind (a download, a script, a kept copy) goes first.
-  updater::remove_update_leftovers(program_folder(), own_executable_name());
+  // What an earlier update left behind (a download, a script, a kept copy) goes first. A
+  // package-managed copy never updates itself, and its folder is the package manager's.
+  if (install_kind() == InstallKind::Portable) {
+    updater::remove_update_leftovers(program_folder(), own_executable_name());
+  }
   const updater::UpdateCheckResult check = parts_.check_for_update();
   startup_clock::mark(startup_clock::Step::UpdateChecked);
   switch (check.outcome) {

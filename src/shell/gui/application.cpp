@@ -27,6 +27,8 @@ void use_cjk_font() {
 void apply_application_look() {
   use_cjk_font();
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/app_icon.png")));
+  // Lets the desktop match the windows to the package's menu entry and its icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("rewrite-client"));
 }
 
 void run_application(int& argc, char** argv, const std::function<void()>& open_first_window) {

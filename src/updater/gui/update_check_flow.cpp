@@ -1,6 +1,7 @@
 #include "updater/gui/update_check_flow.h"
 
 #include "shell/gui/message_box.h"
+#include "shell/install_kind.h"
 #include "shell/session_state.h"
 #include "shell/text.h"
 #include "updater/update_decision.h"
@@ -26,8 +27,16 @@ UpdateCheckResult check_for_update() {
   result.manifest = read_manifest(shell::update_manifest());
   const bool online = probe_connectivity(connectivity_probe_url(), kPhaseTimeoutSeconds);
 
-  switch (decide_update(result.manifest, online)) {
+  switch (decide_update(result.manifest, online, shell::install_kind())) {
     case UpdateCheckDecision::ShowSignIn:
+      result.outcome = Outcome::Current;
+      return result;
+    case UpdateCheckDecision::CannotVerify:
+      shell::info_box(messages::cannot_verify(result.manifest.version));
+      result.outcome = Outcome::Current;
+      return result;
+    case UpdateCheckDecision::UsePackageManager:
+      shell::info_box(messages::use_package_manager(result.manifest.version));
       result.outcome = Outcome::Current;
       return result;
     case UpdateCheckDecision::Offline:

@@ -9,7 +9,8 @@ namespace updater {
 
 struct UpdateCheckResult {
   enum class Outcome {
-    Current,              // the published version is ours: the sign-in window shows
+    Current,              // no update to take here (ours is current, or the newer one cannot
+                          // be verified or comes through the package manager): sign-in shows
     Accepted,             // another version is published and the user wants it
     Declined,             // the user does not want it: the program ends at once
     Offline,              // told to the user; the program ends
