@@ -2,8 +2,14 @@
 # project_base_flags is the same without the sanitizer, for the few targets that must not have it.
 add_library(project_base_flags INTERFACE)
 target_compile_features(project_base_flags INTERFACE cxx_std_20)
-target_compile_options(project_base_flags INTERFACE
-  -Wall -Wextra -Wshadow -Wconversion -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual)
+if(MSVC)
+  # Sources are UTF-8; the Windows headers come without min/max macros.
+  target_compile_options(project_base_flags INTERFACE /W4 /permissive- /utf-8 /Zc:__cplusplus)
+  target_compile_definitions(project_base_flags INTERFACE NOMINMAX _CRT_SECURE_NO_WARNINGS)
+else()
+  target_compile_options(project_base_flags INTERFACE
+    -Wall -Wextra -Wshadow -Wconversion -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual)
+endif()
 
 add_library(project_flags INTERFACE)
 target_link_libraries(project_flags INTERFACE project_base_flags)
@@ -13,7 +19,7 @@ target_link_libraries(project_flags INTERFACE project_base_flags)
 # include folders CMake passes as system folders, so their own warnings never count.
 option(REWRITE_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
 if(REWRITE_WARNINGS_AS_ERRORS)
-  target_compile_options(project_base_flags INTERFACE -Werror)
+  target_compile_options(project_base_flags INTERFACE $<IF:$<CXX_COMPILER_ID:MSVC>,/WX,-Werror>)
 endif()
 
 set(REWRITE_SANITIZE "" CACHE STRING "Sanitizers to build with: empty, address,undefined or thread")

@@ -1,4 +1,4 @@
-find_package(PkgConfig REQUIRED)
+find_package(PkgConfig)
 find_package(Threads REQUIRED)
 find_package(CURL REQUIRED)
 find_package(OpenSSL REQUIRED)
@@ -6,7 +6,14 @@ if(WIN32 AND OPENSSL_CRYPTO_LIBRARY MATCHES "\\.a$")
   # A static libcrypto brings its socket and certificate-store calls with it.
   set_property(TARGET OpenSSL::Crypto APPEND PROPERTY INTERFACE_LINK_LIBRARIES ws2_32 crypt32)
 endif()
-pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
+# PCRE2's own CMake package where it has one (vcpkg), else its pkg-config file (Debian,
+# and the MinGW build's libraries); either way the target is PkgConfig::PCRE2.
+find_package(PCRE2 CONFIG QUIET COMPONENTS 8BIT)
+if(TARGET PCRE2::8BIT)
+  add_library(PkgConfig::PCRE2 ALIAS PCRE2::8BIT)
+else()
+  pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
+endif()
 # Windows converts code pages itself; ICU still splits words for the workspace's comparison.
 if(NOT WIN32 OR REWRITE_BUILD_WORKSPACE)
   find_package(ICU REQUIRED COMPONENTS uc i18n)

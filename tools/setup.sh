@@ -16,6 +16,7 @@ packages=(
   gnome-keyring dbus dbus-x11 libsecret-1-0
   fonts-wqy-microhei librsvg2-bin procps
   dpkg-dev desktop-file-utils
+  wine wine64 gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix
 )
 
 missing=()

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The one test command: installs what is needed, builds, and runs every test.
-#   1. the full build (windows included) and all its tests, in a private keyring session;
-#   2. the core alone (no Qt at all) under AddressSanitizer + UndefinedBehaviorSanitizer;
-#   3. the concurrency tests under ThreadSanitizer;
-#   4. a short smoke run of every fuzz target.
+#   1. the full build (the Qt windows included) and all its tests, in a private keyring session;
+#   2. the core cross-built for Windows (MinGW-w64) and its tests under Wine, against the
+#      reference service of step 1;
+#   3. the core alone (no Qt at all) under AddressSanitizer + UndefinedBehaviorSanitizer;
+#   4. the concurrency tests under ThreadSanitizer;
+#   5. a short smoke run of every fuzz target.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -22,6 +24,9 @@ cmake --build build -j"$jobs"
 
 step "all tests"
 ./tools/with-keyring.sh ctest --test-dir build --output-on-failure -j"$jobs" --timeout 600
+
+step "core for Windows, under Wine"
+./tools/windows-test.sh "$root/build/tools/reference-service/reference-service" "${strict[@]}"
 
 step "core without Qt, AddressSanitizer + UndefinedBehaviorSanitizer"
 ./tools/configure.sh build-asan test "${strict[@]}" -DREWRITE_BUILD_GUI=OFF -DREWRITE_BUILD_BENCH=OFF \
