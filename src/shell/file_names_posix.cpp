@@ -10,12 +10,6 @@ std::string sqlite_file_name(const std::string& name) { return name; }
 
 std::FILE* open_c_file(const std::string& name, const char* mode) { return std::fopen(name.c_str(), mode); }
 
-bool remove_file(const std::string& name) {
-  std::error_code ignored;
-  std::filesystem::remove(native_path(name), ignored);
-  return !std::filesystem::exists(std::filesystem::symlink_status(native_path(name), ignored));
-}
-
 std::string in_folder(const std::string& folder, const std::string& name) {
   if (folder.empty() || folder.back() == '/') return folder + name;
   return folder + "/" + name;

@@ -14,12 +14,6 @@ std::FILE* open_c_file(const std::string& name, const char* mode) {
   return _wfopen(native_path(name).c_str(), windows::wide(mode).c_str());
 }
 
-bool remove_file(const std::string& name) {
-  std::error_code ignored;
-  std::filesystem::remove(native_path(name), ignored);
-  return !std::filesystem::exists(std::filesystem::symlink_status(native_path(name), ignored));
-}
-
 std::string in_folder(const std::string& folder, const std::string& name) {
   if (folder.empty() || folder.back() == '\\' || folder.back() == '/') return folder + name;
   return folder + "\\" + name;
