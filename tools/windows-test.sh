@@ -19,8 +19,9 @@ PKG_CONFIG_LIBDIR="$deps/lib/pkgconfig" PKG_CONFIG_PATH="" ./tools/configure.sh 
   -DREWRITE_HOST_REFERENCE_SERVICE="$service" "${@:2}" >/dev/null
 cmake --build "$build" -j"$jobs"
 
-# A Wine prefix of this build's own, made once before the tests start in parallel.
-export WINEPREFIX="$root/$build/wine-prefix" WINEDEBUG=-all
+# A Wine prefix of this build's own, made once before the tests start in parallel; without
+# the .NET and HTML engines, whose installers would otherwise be offered.
+export WINEPREFIX="$root/$build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 [ -f "$WINEPREFIX/system.reg" ] || wineboot --init >/dev/null 2>&1
 status=0
 ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 600 || status=$?
