@@ -125,6 +125,16 @@ SignInWindow::SignInWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::F
   pages_->addWidget(login_page);
   pages_->addWidget(register_page);
   pages_->setCurrentIndex(0);
+  connect(pages_, &QStackedWidget::currentChanged, this, [this](int page) {
+    if (page == 1) load_register_page_pictures();
+  });
+}
+
+void SignInWindow::load_register_page_pictures() {
+  if (register_pictures_loaded_) return;
+  register_pictures_loaded_ = true;
+  register_background_->setPixmap(QPixmap(QStringLiteral(":/assets/signin_register_page.png")));
+  register_button_->set_look(QStringLiteral(":/assets/signin_button_register.png"));
 }
 
 void SignInWindow::build_login_page(QWidget* page) {
@@ -153,8 +163,9 @@ void SignInWindow::build_login_page(QWidget* page) {
 }
 
 void SignInWindow::build_register_page(QWidget* page) {
-  register_background_ =
-      make_picture_box(page, "图片框4", {0, 0, 274, 293}, QStringLiteral(":/assets/signin_register_page.png"));
+  // The page's pictures are decoded when it is first shown (load_register_page_pictures):
+  // the window opens on the login page, and the first show should not wait for them.
+  register_background_ = make_picture_box(page, "图片框4", {0, 0, 274, 293}, {});
   new_account_edit_ = make_edit(page, "编辑框4", {50, 50, 190, 28}, nullptr);
   new_password_edit_ = make_edit(page, "编辑框5", {49, 94, 190, 28}, password_style_);
   email_edit_ = make_edit(page, "编辑框6", {48, 138, 190, 28}, nullptr);
@@ -162,8 +173,7 @@ void SignInWindow::build_register_page(QWidget* page) {
   register_captcha_ = make_picture_box(page, "图片框5", {155, 180, 96, 32}, {});
   register_captcha_->setCursor(Qt::PointingHandCursor);
   register_captcha_->installEventFilter(this);
-  register_button_ =
-      new PictureButton(QStringLiteral(":/assets/signin_button_register.png"), page, QStringLiteral("注册"));
+  register_button_ = new PictureButton({}, page, QStringLiteral("注册"));
   register_button_->setObjectName(QStringLiteral("图形按钮4"));
   register_button_->setGeometry(136, 237, 131, 40);
   connect(register_button_, &QAbstractButton::clicked, this, &SignInWindow::register_clicked);

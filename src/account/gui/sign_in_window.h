@@ -73,6 +73,8 @@ class SignInWindow : public QWidget {
  private:
   void build_login_page(QWidget* page);
   void build_register_page(QWidget* page);
+  // Once, when the register page is first shown.
+  void load_register_page_pictures();
   void load_captcha(QLabel* box, shell::SharedCookieString& cookies);
   void show_captcha(QLabel* box, const std::string& bytes);
   void finish_sign_in(const SignInResult& result, const QString& shown_name, const std::string& password);
@@ -108,6 +110,7 @@ class SignInWindow : public QWidget {
   QLabel* store_note_ = nullptr;              // says why 选择框_记住密码 is greyed out
 
   bool signing_in_ = false;  // the sign-in exchanges are under way
+  bool register_pictures_loaded_ = false;
   QPoint drag_offset_;
   bool dragging_ = false;
 };
