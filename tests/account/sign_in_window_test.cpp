@@ -355,6 +355,7 @@ class SignInWindowTest : public QObject {
 
   void register_page_shows_its_pictures_whenever_it_is_shown() {
     SignInWindow* window = open_window();
+    QVERIFY(!child<QLabel>(window, "图片框3")->pixmap().isNull());  // the login page's, from the start
     auto* background = child<QLabel>(window, "图片框4");
     auto* register_button = child<shell::PictureButton>(window, "图形按钮4");
     QTest::mouseClick(child<shell::PictureButton>(window, "图形按钮2"), Qt::LeftButton);
