@@ -26,3 +26,7 @@ find_path(DTL_INCLUDE_DIR dtl/dtl.hpp REQUIRED)
 add_library(dtl INTERFACE)
 target_include_directories(dtl SYSTEM INTERFACE ${DTL_INCLUDE_DIR})
 find_package(ZLIB REQUIRED)
+# libpng: the first window's pictures are decoded with it directly (shell/gui/picture_prefetch).
+if(REWRITE_BUILD_GUI)
+  find_package(PNG REQUIRED)
+endif()

@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QWidget>
 #include <string>
+#include <vector>
 
 #include "account/sign_in_flow.h"
 #include "shell/shared_cookie_string.h"
@@ -32,6 +33,9 @@ class SignInWindow : public QWidget {
  public:
   explicit SignInWindow(QWidget* parent = nullptr);
   ~SignInWindow() override;
+
+  // The pictures the window shows when it first opens (login page), for prefetching.
+  static std::vector<QString> first_show_pictures();
 
   // The first half of the opening: the login captcha and the hint texts.
   void load_opening();
