@@ -36,10 +36,11 @@ run() {
   [[ $name =~ $only ]] || return 0
   echo "running $name ..." >&2
   if "$@" >"$results/$name.log" 2>&1; then
-    local found
-    found=$(grep -c $'^figure\t' "$results/$name.log" || true)
-    if [ "$found" -gt 0 ]; then
-      grep $'^figure\t' "$results/$name.log" >>"$figures"
+    # Colour codes of a console reporter are no part of a figure line.
+    local lines
+    lines=$(sed $'s/\x1b\\[[0-9;]*m//g' "$results/$name.log" | grep $'^figure\t' || true)
+    if [ -n "$lines" ]; then
+      echo "$lines" >>"$figures"
       return 0
     fi
   fi
@@ -81,6 +82,7 @@ function show(v, unit) {
   else if (kind == "value<=")  { goal_text = "≤ " show(limit, unit); met = (ours + 0 <= limit) }
   else                         { goal_text = "-"; met = -1 }
   n++
+  gsub(/\|/, "\\|", measure)  # a Markdown cell holds no bare bar
   cell[n, 1] = measure; cell[n, 2] = show(ours, unit); cell[n, 3] = show(floor, unit)
   cell[n, 4] = ratio; cell[n, 5] = goal_text; cell[n, 6] = met < 0 ? "-" : (met ? "met" : "NOT MET")
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <map>
 #include <optional>
@@ -15,7 +16,9 @@ namespace bench {
 class MedianTimesReporter : public benchmark::ConsoleReporter {
  public:
   enum class Clock { Cpu, Real };
-  explicit MedianTimesReporter(Clock clock) : clock_(clock) {}
+  // Colours only on a terminal: the figure lines that follow must start a line cleanly.
+  explicit MedianTimesReporter(Clock clock)
+      : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular), clock_(clock) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {

@@ -155,8 +155,8 @@ int main(int argc, char** argv) {
   const std::string file = "update download, " + std::to_string(megabytes) + " MB";
   bench::print_figure(file + " (floor: curl)", ours_mb_s, curl_mb_s, "MB/s", bench::goal_ratio_at_least(0.9),
                       "floor: curl tool to a file");
-  bench::print_figure(file + " (floor: curl | sha256sum)", ours_mb_s, curl_sha_mb_s, "MB/s", bench::goal_ratio_at_least(0.9),
-                      "floor: curl tool | sha256sum");
+  bench::print_figure(file + " (floor: curl piped to sha256sum)", ours_mb_s, curl_sha_mb_s, "MB/s", bench::goal_ratio_at_least(0.9),
+                      "floor: curl tool piped to sha256sum");
   bench::print_figure("update download, peak resident growth", peak_growth_mb, bench::kNoFloor, "MB",
                       bench::goal_value_at_most(10));
   return 0;
