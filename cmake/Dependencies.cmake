@@ -42,3 +42,7 @@ if(REWRITE_BUILD_WORKSPACE)
   add_library(dtl INTERFACE)
   target_include_directories(dtl SYSTEM INTERFACE ${DTL_INCLUDE_DIR})
 endif()
+# libpng: the first window's pictures are decoded with it directly (shell/gui/picture_prefetch).
+if(REWRITE_BUILD_GUI)
+  find_package(PNG REQUIRED)
+endif()

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/support/figure_line.h"
+#include "bench/support/median_times_reporter.h"
 #include "regex/regex_wrapper.h"
 #include "web/codecs.h"
 #include "web/reply_readers.h"
@@ -181,62 +183,57 @@ BENCHMARK(BM_json_field_code);
 BENCHMARK(BM_floor_find_checksum);
 BENCHMARK(BM_json_field_checksum);
 
-// Console output as usual, plus the time per iteration of each run for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintSummary() const {
-    struct Row {
-      const char* what;
-      const char* measured;
-      const char* floor;
-      double goal;
-    };
-    const Row rows[] = {
-        {"char_count, 2000-character article", "BM_char_count_article", "BM_floor_icu_article", 3},
-        {"decode_u_escapes, escaped article", "BM_decode_u_escapes_escaped", "BM_floor_icu_escaped", 3},
-        // The key is found at the second byte, so the floor is a single compare; this row
-        // shows the fixed cost of a call (mostly the clean-up wrapper), not a scan.
-        {"json_field \"code\" (first member), 4 KB", "BM_json_field_code", "BM_floor_find_code", 0},
-        {"json_field \"checksum\" (last member), 4 KB", "BM_json_field_checksum", "BM_floor_find_checksum", 10},
-        {"json_field, 80 KB of line feeds", "BM_json_field_line_feed_reply/81920", "BM_floor_find_line_feed_reply/81920",
-         10},
-        {"json_field, 1 MB of line feeds", "BM_json_field_line_feed_reply/1048576",
-         "BM_floor_find_line_feed_reply/1048576", 10},
-    };
-    std::printf("\n%-44s %12s %12s %8s %6s\n", "summary (CPU time)", "time (ns)", "floor (ns)", "ratio", "goal");
-    for (const Row& row : rows) {
-      const auto m = times_.find(row.measured);
-      const auto f = times_.find(row.floor);
-      if (m == times_.end() || f == times_.end()) continue;
-      const double ratio = m->second / f->second;
-      if (row.goal <= 0) {
-        std::printf("%-44s %12.0f %12.0f %8.2f %6s\n", row.what, m->second, f->second, ratio, "-");
-        continue;
-      }
-      std::printf("%-44s %12.0f %12.0f %8.2f %5.0fx %s\n", row.what, m->second, f->second, ratio, row.goal,
+// The summary: each routine beside its floor, as console text and as figure lines.
+void print_summary(const bench::MedianTimesReporter& times) {
+  struct Row {
+    const char* what;
+    const char* measured;
+    const char* floor;
+    double goal;
+  };
+  const Row rows[] = {
+      {"char_count, 2000-character article", "BM_char_count_article", "BM_floor_icu_article", 3},
+      {"decode_u_escapes, escaped article", "BM_decode_u_escapes_escaped", "BM_floor_icu_escaped", 3},
+      // The key is found at the second byte, so the floor is a single compare; this row
+      // shows the fixed cost of a call (mostly the clean-up wrapper), not a scan.
+      {"json_field \"code\" (first member), 4 KB", "BM_json_field_code", "BM_floor_find_code", 0},
+      {"json_field \"checksum\" (last member), 4 KB", "BM_json_field_checksum", "BM_floor_find_checksum", 10},
+      {"json_field, 80 KB of line feeds", "BM_json_field_line_feed_reply/81920", "BM_floor_find_line_feed_reply/81920",
+       10},
+      {"json_field, 1 MB of line feeds", "BM_json_field_line_feed_reply/1048576",
+       "BM_floor_find_line_feed_reply/1048576", 10},
+  };
+  std::printf("\n%-44s %12s %12s %8s %6s\n", "summary (CPU time)", "time (ns)", "floor (ns)", "ratio", "goal");
+  for (const Row& row : rows) {
+    const auto m = times.time(row.measured);
+    const auto f = times.time(row.floor);
+    if (!m || !f) continue;
+    const double ratio = *m / *f;
+    if (row.goal <= 0) {
+      std::printf("%-44s %12.0f %12.0f %8.2f %6s\n", row.what, *m, *f, ratio, "-");
+    } else {
+      std::printf("%-44s %12.0f %12.0f %8.2f %5.0fx %s\n", row.what, *m, *f, ratio, row.goal,
                   ratio <= row.goal ? "met" : "MISSED");
     }
   }
-
- private:
-  std::map<std::string, double> times_;
-};
+  std::printf("\n");
+  for (const Row& row : rows) {
+    const auto m = times.time(row.measured);
+    const auto f = times.time(row.floor);
+    if (!m || !f) continue;
+    const bool icu_floor = std::string_view(row.floor).find("icu") != std::string_view::npos;
+    bench::print_figure(row.what, *m, *f, "ns", row.goal > 0 ? bench::goal_ratio_at_most(row.goal) : bench::no_goal(),
+                        icu_floor ? "floor: one ICU conversion" : "floor: std::string::find");
+  }
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  SummaryReporter reporter;
+  bench::MedianTimesReporter reporter(bench::MedianTimesReporter::Clock::Cpu);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintSummary();
+  print_summary(reporter);
   benchmark::Shutdown();
   return 0;
 }

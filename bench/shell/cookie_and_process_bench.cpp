@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "bench/support/figure_line.h"
+#include "bench/support/median_times_reporter.h"
 #include "shell/program_end.h"
 #include "shell/shared_cookie_string.h"
 #include "web/cookie_merge.h"
@@ -44,3 +46,24 @@ void WalkProcessListWithoutMatch(benchmark::State& state) {
 BENCHMARK(WalkProcessListWithoutMatch)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// Figures without a floor or a goal: they are shown for reference only.
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  bench::MedianTimesReporter reporter(bench::MedianTimesReporter::Clock::Real);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const struct {
+    const char* what;
+    const char* name;
+    const char* unit;
+  } rows[] = {
+      {"cookie merge, one reply", "MergeOneReply", "ns"},
+      {"cookie merge into a shared string, 8 threads", "MergeIntoSharedStringFromSeveralThreads/threads:8", "ns"},
+      {"process list walk, no match", "WalkProcessListWithoutMatch", "us"},
+  };
+  for (const auto& row : rows) {
+    if (const auto time = reporter.time(row.name)) bench::print_figure(row.what, *time, bench::kNoFloor, row.unit, bench::no_goal());
+  }
+  benchmark::Shutdown();
+  return 0;
+}

@@ -3,7 +3,10 @@
 # local reference service: captcha, manifest and probe requests included) next to the same
 # time for a minimal Qt Widgets window.
 #   bench/signin/first_show.sh BUILD_DIR [runs]     (BUILD_DIR configured with "test" ports)
-# Uses the virtual display when there is none. The sign-in run is ended once it has shown.
+# Uses the virtual display when there is none, and a private session bus when there is none
+# (a desktop always has one; without it the first text control and the credential store
+# would each start a bus of their own). The sign-in run is ended once it has shown.
+# The last line is the figure for tools/bench-all.sh (see bench/support/figure_line.h).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build=$(cd "${1:?build dir}" && pwd)
@@ -15,6 +18,9 @@ for f in "$client" "$floor" "$service"; do [ -x "$f" ] || { echo "missing $f (bu
 
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+  exec dbus-run-session -- "$0" "$@"
 fi
 unset QT_QPA_PLATFORM
 
@@ -41,8 +47,13 @@ measure_floor() { "$floor" 2>&1 | sed -n 's/.*first shown after \([0-9.]*\) ms.*
 stats() { sort -n | awk '{a[NR]=$1} END {printf "median %.0f ms, min %.0f ms, max %.0f ms (%d runs)", a[int((NR+1)/2)], a[1], a[NR], NR}'; }
 
 measure_floor >/dev/null; measure_client >/dev/null   # warm the file cache
-floor_times=$(for _ in $(seq "$runs"); do measure_floor; done)
-client_times=$(for _ in $(seq "$runs"); do measure_client; done)
+# Floor and client runs take turns, so a change in the machine's load touches both alike.
+floor_times=""; client_times=""
+for _ in $(seq "$runs"); do
+  floor_times+="$(measure_floor)"$'\n'
+  client_times+="$(measure_client)"$'\n'
+done
+floor_times=${floor_times%$'\n'}; client_times=${client_times%$'\n'}
 echo "minimal Qt Widgets window: $(echo "$floor_times" | stats)"
 column() { echo "$client_times" | awk -v k="$1" '{print $k}'; }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
@@ -66,3 +77,6 @@ requests_median=$(echo "$request_times" | median)
 awk -v c="$client_median" -v f="$floor_median" -v r="$requests_median" \
   'BEGIN {printf "goal: 1.5 x floor + requests = %.0f ms; sign-in window median %.0f ms (%s)\n", 1.5 * f + r, c,
           c <= 1.5 * f + r ? "within the goal" : "over the goal"}'
+awk -v c="$client_median" -v f="$floor_median" -v r="$requests_median" \
+  'BEGIN {printf "figure\tsign-in window first shown\t%s\t%s\tms\tvalue<=%.1f\tfloor: minimal Qt window; goal: 1.5 x floor + %.1f ms of opening requests\n",
+          c, f, 1.5 * f + r, r}'

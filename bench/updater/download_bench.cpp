@@ -1,10 +1,12 @@
-// Downloads a large release file from the local update origin with download_to_file and
-// with the curl command-line tool, and prints both throughputs, their ratio and how far the
-// peak resident memory rose during our download.
-//   bench_updater [megabytes=200] [rounds=2]
+// Downloads a large release file from the local update origin with download_to_file and,
+// as floors in the same run, with the curl command-line tool alone and with the curl tool
+// piped through sha256sum (the hashing the signed download does too). Prints the median
+// throughputs, the ratios and how far the peak resident memory rose during our download.
+//   bench_updater [megabytes=200] [rounds=5]
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/figure_line.h"
 #include "reference_service.h"
 #include "updater/download.h"
 #include "updater/update_signature.h"
@@ -51,28 +54,45 @@ double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double run_curl(const std::string& url, const fs::path& out) {
+// Runs a command to its end and gives its wall time; a failed command ends the benchmark.
+double run_timed(const std::vector<std::string>& command) {
+  std::vector<char*> args;
+  for (const std::string& arg : command) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
   const auto start = Clock::now();
   const pid_t child = fork();
   if (child == 0) {
-    execlp("curl", "curl", "-s", "-f", "-o", out.c_str(), url.c_str(), static_cast<char*>(nullptr));
+    execvp(args[0], args.data());
     _exit(127);
   }
   int status = 0;
   waitpid(child, &status, 0);
   const double seconds = seconds_since(start);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "curl failed (status %d)\n", status);
+    std::fprintf(stderr, "%s failed (status %d)\n", command.front().c_str(), status);
     std::exit(1);
   }
   return seconds;
+}
+
+double run_curl(const std::string& url, const fs::path& out) {
+  return run_timed({"curl", "-s", "-f", "-o", out.string(), url});
+}
+
+double run_curl_through_sha256sum(const std::string& url) {
+  return run_timed({"bash", "-c", "set -o pipefail; curl -s -f \"$0\" | sha256sum >/dev/null", url});
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 200;
-  const int rounds = argc > 2 ? std::atoi(argv[2]) : 2;
+  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
   const fs::path root = fs::temp_directory_path() / ("bench-updater-" + std::to_string(getpid()));
   fs::create_directories(root / "release");
   const fs::path release = root / "release" / "program.bin";
@@ -85,8 +105,7 @@ int main(int argc, char** argv) {
   testsupport::ReferenceService service(options);
   const std::string url = service.update_origin() + "/release/program.bin";
 
-  double best_ours = 1e9;
-  double best_curl = 1e9;
+  std::vector<double> ours_s, curl_s, curl_sha_s;
   long peak_growth_kb = 0;
   long progress_calls = 0;
   for (int round = 0; round < rounds; ++round) {
@@ -102,8 +121,9 @@ int main(int argc, char** argv) {
       return 1;
     }
     peak_growth_kb = std::max(peak_growth_kb, status_kilobytes("VmHWM") - idle_kb);
-    best_ours = std::min(best_ours, ours);
-    best_curl = std::min(best_curl, run_curl(url, root / "curl.bin"));
+    ours_s.push_back(ours);
+    curl_s.push_back(run_curl(url, root / "curl.bin"));
+    curl_sha_s.push_back(run_curl_through_sha256sum(url));
     fs::remove(root / "ours.bin");
     fs::remove(root / "curl.bin");
   }
@@ -118,14 +138,26 @@ int main(int argc, char** argv) {
   const double hash_seconds = seconds_since(hash_start);
   fs::remove_all(root);
 
-  const double ours_mb_s = bytes / 1048576.0 / best_ours;
-  const double curl_mb_s = bytes / 1048576.0 / best_curl;
-  std::printf("file: %.0f MB, best of %d rounds\n", bytes / 1048576.0, rounds);
-  std::printf("download_to_file: %.1f MB/s (%.2f s, %ld progress calls)\n", ours_mb_s, best_ours, progress_calls);
-  std::printf("curl tool:        %.1f MB/s (%.2f s)\n", curl_mb_s, best_curl);
-  std::printf("SHA-256 alone:    %.1f MB/s (%.2f s of the download's work)\n", bytes / 1048576.0 / hash_seconds,
+  const double megabytes_done = bytes / 1048576.0;
+  const double ours_mb_s = megabytes_done / median(ours_s);
+  const double curl_mb_s = megabytes_done / median(curl_s);
+  const double curl_sha_mb_s = megabytes_done / median(curl_sha_s);
+  const double peak_growth_mb = static_cast<double>(peak_growth_kb) / 1024.0;
+  std::printf("file: %.0f MB, medians of %d rounds\n", megabytes_done, rounds);
+  std::printf("download_to_file:      %.1f MB/s (%.2f s, %ld progress calls)\n", ours_mb_s, median(ours_s), progress_calls);
+  std::printf("curl tool:             %.1f MB/s (%.2f s)\n", curl_mb_s, median(curl_s));
+  std::printf("curl tool | sha256sum: %.1f MB/s (%.2f s)\n", curl_sha_mb_s, median(curl_sha_s));
+  std::printf("SHA-256 alone:         %.1f MB/s (%.2f s of the download's work)\n", megabytes_done / hash_seconds,
               hash_seconds);
-  std::printf("ratio ours/curl:  %.2f (goal >= 0.90)\n", ours_mb_s / curl_mb_s);
-  std::printf("peak resident growth during download: %.1f MB (goal < 10 MB)\n", static_cast<double>(peak_growth_kb) / 1024.0);
+  std::printf("ratio ours/curl:             %.2f (goal >= 0.90)\n", ours_mb_s / curl_mb_s);
+  std::printf("ratio ours/curl | sha256sum: %.2f (goal >= 0.90)\n", ours_mb_s / curl_sha_mb_s);
+  std::printf("peak resident growth during download: %.1f MB (goal < 10 MB)\n\n", peak_growth_mb);
+  const std::string file = "update download, " + std::to_string(megabytes) + " MB";
+  bench::print_figure(file + " (floor: curl)", ours_mb_s, curl_mb_s, "MB/s", bench::goal_ratio_at_least(0.9),
+                      "floor: curl tool to a file");
+  bench::print_figure(file + " (floor: curl piped to sha256sum)", ours_mb_s, curl_sha_mb_s, "MB/s", bench::goal_ratio_at_least(0.9),
+                      "floor: curl tool piped to sha256sum");
+  bench::print_figure("update download, peak resident growth", peak_growth_mb, bench::kNoFloor, "MB",
+                      bench::goal_value_at_most(10));
   return 0;
 }

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/figure_line.h"
 #include "build_constants.h"
 #include "reference_service.h"
 #include "web/service_api.h"
@@ -119,6 +120,12 @@ Rates compare(const std::string& url) {
           median(floor)};
 }
 
+// The figure of one server: time per request from the median rounds, beside the floor's.
+void print_figure(const char* measure, const Rates& r) {
+  bench::print_figure(measure, 1000.0 / r.ours_median, 1000.0 / r.floor_median, "ms/request", bench::goal_ratio_at_most(1.2),
+                      "floor: bare libcurl on one reused handle; medians of the rounds");
+}
+
 void print(const char* server, const Rates& r) {
   std::printf("%s\n", server);
   std::printf("  web_request:                    %8.0f requests/s (best of %d rounds of %d; median %.0f)\n", r.ours,
@@ -190,9 +197,19 @@ int main() {
   std::printf("TCP connections opened by the first %d web_request calls: %ld (goal: 1)\n", kRequests + 1,
               after - before);
 
-  print("reference service (GET /__test/echo over loopback HTTPS):", compare(url));
+  const Rates service_rates = compare(url);
+  print("reference service (GET /__test/echo over loopback HTTPS):", service_rates);
   QuickServer quick;
-  print("in-process echo server with TCP_NODELAY (client cost visible):", compare(quick.url()));
-  std::printf("  web_request on a new connection each time: %.2f ms per request\n", fresh_connection_ms(quick.url()));
+  const Rates quick_rates = compare(quick.url());
+  print("in-process echo server with TCP_NODELAY (client cost visible):", quick_rates);
+  const double fresh_ms = fresh_connection_ms(quick.url());
+  std::printf("  web_request on a new connection each time: %.2f ms per request\n", fresh_ms);
+
+  std::printf("\n");
+  print_figure("web_request, reference service", service_rates);
+  print_figure("web_request, in-process echo server", quick_rates);
+  bench::print_figure("web_request, TCP connections for 201 calls", static_cast<double>(after - before), bench::kNoFloor,
+                      "connections", bench::goal_value_at_most(1));
+  bench::print_figure("web_request, new connection each time", fresh_ms, bench::kNoFloor, "ms/request", bench::no_goal());
   return 0;
 }

@@ -10,10 +10,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 
+#include "bench/support/figure_line.h"
+#include "bench/support/median_times_reporter.h"
 #include "bench/workspace/sample_articles.h"
 #include "support/temp_folder.h"
 #include "workspace/history_store.h"
@@ -113,52 +114,50 @@ BENCHMARK(BM_list_first_page)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_search_keystroke_park)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_search_matching_nothing)->Unit(benchmark::kMillisecond);
 
-class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) times_ms_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintSummary() const {
-    const Filled& f = filled();
-    std::printf("\n%d entries of 2000-character texts added in %.1f s; open (with its quick check) %.1f ms\n",
-                workspace::kMaxHistoryEntries, f.fill_seconds, f.open_ms);
-    const double mb = static_cast<double>(f.file_bytes) / (1024.0 * 1024.0);
-    std::printf("%-40s %10.1f MB %10s %6.0f MB %s\n", "file size", mb, "", kGoalMb, mb <= kGoalMb ? "met" : "MISSED");
-    const auto floor = times_ms_.find("BM_floor_sqlite_newest_50_rows");
-    const struct {
-      const char* what;
-      const char* name;
-      bool has_goal;
-    } rows[] = {
-        {"list, first page of 50", "BM_list_first_page", true},
-        {"search keystroke \"公园\", page of 50", "BM_search_keystroke_park", true},
-        {"search matching nothing (all entries)", "BM_search_matching_nothing", false},
-    };
-    std::printf("%-40s %10s %13s %9s\n", "summary (wall time)", "time (ms)", "floor (ms)", "goal");
-    for (const auto& row : rows) {
-      const auto m = times_ms_.find(row.name);
-      if (m == times_ms_.end() || floor == times_ms_.end()) continue;
-      std::printf("%-40s %10.2f %13.2f %6.0f ms %s\n", row.what, m->second, floor->second, kGoalMs,
-                  m->second <= kGoalMs ? "met" : (row.has_goal ? "MISSED" : "over"));
-    }
-  }
+constexpr double kGoalMs = 50;
+constexpr double kGoalMb = 50;
 
- private:
-  static constexpr double kGoalMs = 50;
-  static constexpr double kGoalMb = 50;
-  std::map<std::string, double> times_ms_;
-};
+void print_summary(const bench::MedianTimesReporter& times) {
+  const Filled& f = filled();
+  std::printf("\n%d entries of 2000-character texts added in %.1f s; open (with its quick check) %.1f ms\n",
+              workspace::kMaxHistoryEntries, f.fill_seconds, f.open_ms);
+  const double mb = static_cast<double>(f.file_bytes) / (1024.0 * 1024.0);
+  std::printf("%-40s %10.1f MB %10s %6.0f MB %s\n", "file size", mb, "", kGoalMb, mb <= kGoalMb ? "met" : "MISSED");
+  const auto floor = times.time("BM_floor_sqlite_newest_50_rows");
+  const struct {
+    const char* what;
+    const char* name;
+    bool has_goal;
+  } rows[] = {
+      {"list, first page of 50", "BM_list_first_page", true},
+      {"search keystroke \"公园\", page of 50", "BM_search_keystroke_park", true},
+      {"search matching nothing (all entries)", "BM_search_matching_nothing", false},
+  };
+  std::printf("%-40s %10s %13s %9s\n", "summary (wall time)", "time (ms)", "floor (ms)", "goal");
+  for (const auto& row : rows) {
+    const auto m = times.time(row.name);
+    if (!m || !floor) continue;
+    std::printf("%-40s %10.2f %13.2f %6.0f ms %s\n", row.what, *m, *floor, kGoalMs,
+                *m <= kGoalMs ? "met" : (row.has_goal ? "MISSED" : "over"));
+  }
+  std::printf("\n");
+  for (const auto& row : rows) {
+    const auto m = times.time(row.name);
+    if (!m || !floor) continue;
+    bench::print_figure(std::string("history of 10 000: ") + row.what, *m, *floor, "ms",
+                        row.has_goal ? bench::goal_value_at_most(kGoalMs) : bench::no_goal(),
+                        "floor: plain SQLite read of the 50 newest rows");
+  }
+  bench::print_figure("history of 10 000: file size", mb, bench::kNoFloor, "MB", bench::goal_value_at_most(kGoalMb));
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  SummaryReporter reporter;
+  bench::MedianTimesReporter reporter(bench::MedianTimesReporter::Clock::Real);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintSummary();
+  print_summary(reporter);
   benchmark::Shutdown();
   return 0;
 }

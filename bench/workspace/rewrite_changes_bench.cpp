@@ -6,10 +6,11 @@
 #include <unicode/unistr.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 
+#include "bench/support/figure_line.h"
+#include "bench/support/median_times_reporter.h"
 #include "bench/workspace/sample_articles.h"
 #include "workspace/rewrite_changes.h"
 
@@ -61,39 +62,28 @@ void BM_compare_rewrite(benchmark::State& state) {
 BENCHMARK(BM_floor_icu_word_break)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_compare_rewrite)->Unit(benchmark::kMicrosecond);
 
-class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        times_us_[run.benchmark_name()] = run.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintSummary() const {
-    const auto m = times_us_.find("BM_compare_rewrite");
-    const auto f = times_us_.find("BM_floor_icu_word_break");
-    if (m == times_us_.end() || f == times_us_.end()) return;
-    std::printf("\ntexts: before %ld characters, after %ld characters\n", web::char_count(texts().before),
-                web::char_count(texts().after));
-    std::printf("%-34s %10s %10s %7s %8s\n", "summary (wall time)", "time (ms)", "floor (ms)", "ratio", "goal");
-    std::printf("%-34s %10.3f %10.3f %7.2f %5.0f ms %s\n", "compare_rewrite, 2000 characters", m->second / 1000,
-                f->second / 1000, m->second / f->second, kGoalMs, m->second / 1000 <= kGoalMs ? "met" : "MISSED");
-  }
+constexpr double kGoalMs = 10;
 
- private:
-  static constexpr double kGoalMs = 10;
-  std::map<std::string, double> times_us_;
-};
+void print_summary(const bench::MedianTimesReporter& times) {
+  const auto m = times.time("BM_compare_rewrite");
+  const auto f = times.time("BM_floor_icu_word_break");
+  if (!m || !f) return;
+  std::printf("\ntexts: before %ld characters, after %ld characters\n", web::char_count(texts().before),
+              web::char_count(texts().after));
+  std::printf("%-34s %10s %10s %7s %8s\n", "summary (wall time)", "time (ms)", "floor (ms)", "ratio", "goal");
+  std::printf("%-34s %10.3f %10.3f %7.2f %5.0f ms %s\n", "compare_rewrite, 2000 characters", *m / 1000, *f / 1000,
+              *m / *f, kGoalMs, *m / 1000 <= kGoalMs ? "met" : "MISSED");
+  bench::print_figure("rewrite comparison, 2000 characters", *m / 1000, *f / 1000, "ms", bench::goal_value_at_most(kGoalMs),
+                      "floor: one ICU word-break pass over both texts");
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  SummaryReporter reporter;
+  bench::MedianTimesReporter reporter(bench::MedianTimesReporter::Clock::Real);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintSummary();
+  print_summary(reporter);
   benchmark::Shutdown();
   return 0;
 }

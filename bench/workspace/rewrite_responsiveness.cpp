@@ -1,7 +1,8 @@
 // How the main window behaves around a rewrite, measured against a private reference service
 // on the offscreen platform. Prints:
 //  - the largest gap between ticks of a 10 ms UI-thread timer while the rewrite reply is
-//    stalled 5 s by the service (goal: under 50 ms);
+//    stalled 5 s by the service (goal: under 50 ms), beside the floor: the largest gap of
+//    the same timer over the same time with no rewrite running;
 //  - the resident memory of the process with the window open (goal: under 80 MB);
 //  - press-to-result time minus the raw exchange time of the same request sent directly
 //    through web_request (goal: under 5 ms), as medians over several runs.
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/figure_line.h"
 #include "shell/gui/application.h"
 #include "shell/gui/message_box.h"
 #include "shell/session_state.h"
@@ -55,6 +57,28 @@ long resident_kib() {
   while (std::getline(status, line))
     if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
   return -1;
+}
+
+// Ticks a 10 ms timer on the UI thread until `done` says so; gives the largest gap seen.
+struct TickGaps {
+  double largest_ms = 0;
+  long ticks = 0;
+};
+template <typename Done>
+TickGaps watch_ticks(Done done) {
+  TickGaps gaps;
+  auto last_tick = Clock::now();
+  QTimer ticker;
+  ticker.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    gaps.largest_ms = std::max(gaps.largest_ms, ms_since(last_tick));
+    last_tick = Clock::now();
+    ++gaps.ticks;
+  });
+  ticker.start(10);
+  done();
+  ticker.stop();
+  return gaps;
 }
 
 template <typename T>
@@ -144,25 +168,22 @@ int main(int argc, char** argv) {
 
   const long rss_kib = resident_kib();
 
-  // A reply stalled by the service: the UI thread must keep ticking.
+  // A reply stalled by the service: the UI thread must keep ticking. The floor: the same
+  // timer over the same time with the window idle.
   svc.set_fault(web::service::kRewriteVip.path, "stall", kStallSeconds);
-  double largest_gap = 0;
-  long ticks = 0;
-  auto last_tick = Clock::now();
-  QTimer ticker;
-  ticker.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&ticker, &QTimer::timeout, [&] {
-    largest_gap = std::max(largest_gap, ms_since(last_tick));
-    last_tick = Clock::now();
-    ++ticks;
-  });
   const auto stall_start = Clock::now();
-  last_tick = Clock::now();
-  ticker.start(10);
-  button->click();
-  wait_for_pass_end(window);
-  ticker.stop();
+  const TickGaps stalled = watch_ticks([&] {
+    button->click();
+    wait_for_pass_end(window);
+  });
   const double stalled_ms = ms_since(stall_start);
+  const TickGaps idle = watch_ticks([&] {
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(stalled_ms), &loop, &QEventLoop::quit);
+    loop.exec();
+  });
+  const double largest_gap = stalled.largest_ms;
+  const long ticks = stalled.ticks;
 
   std::printf("rewrite responsiveness (%d runs, medians)\n", kRuns);
   std::printf("  stalled reply:         %.0f ms pass, %ld ticks of a 10 ms timer, largest gap %.1f ms (goal < 50 ms)\n",
@@ -178,6 +199,14 @@ int main(int argc, char** argv) {
               median(pressed), *std::min_element(pressed.begin(), pressed.end()), median(direct),
               *std::min_element(direct.begin(), direct.end()));
   std::printf("  window overhead:       %.2f ms (goal < 5 ms)\n", overhead);
+  std::printf("  idle window:           largest gap %.1f ms over %.0f ms (the floor of the stalled reply)\n\n",
+              idle.largest_ms, stalled_ms);
+  bench::print_figure("rewrite, UI gap while the reply stalls 5 s", largest_gap, idle.largest_ms, "ms",
+                      bench::goal_value_at_most(50), "floor: the same 10 ms timer with the window idle");
+  bench::print_figure("rewrite, press to result", median(pressed), median(direct), "ms", bench::goal_excess_at_most(5),
+                      "floor: the same request sent directly through web_request");
+  bench::print_figure("rewrite, resident memory with the window open", static_cast<double>(rss_kib) / 1024.0,
+                      bench::kNoFloor, "MB", bench::goal_value_at_most(80));
   std::fflush(stdout);
   service.reset();
   std::_Exit(0);  // no static destructors racing the HTTP library's pooled connections

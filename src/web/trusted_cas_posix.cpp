@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "build_constants.h"
+#include "web/system_ca_store.h"
 
 namespace web::http {
 namespace {
@@ -31,7 +32,7 @@ X509_STORE* trusted_store() {
   static X509_STORE* store = [] {
     X509_STORE* s = X509_STORE_new();
     if (s) {
-      X509_STORE_set_default_paths(s);  // the system's CAs, as OpenSSL finds them
+      add_system_ca_certificates(s);
       add_extra_ca_certificates(s);
     }
     ERR_clear_error();  // the end of the PEM text, or a certificate twice, is not a failure

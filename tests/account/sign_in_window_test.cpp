@@ -353,6 +353,22 @@ class SignInWindowTest : public QObject {
     QVERIFY(register_tab->look().contains("register_unselected"));
   }
 
+  void register_page_shows_its_pictures_whenever_it_is_shown() {
+    SignInWindow* window = open_window();
+    QVERIFY(!child<QLabel>(window, "图片框3")->pixmap().isNull());  // the login page's, from the start
+    auto* background = child<QLabel>(window, "图片框4");
+    auto* register_button = child<shell::PictureButton>(window, "图形按钮4");
+    QTest::mouseClick(child<shell::PictureButton>(window, "图形按钮2"), Qt::LeftButton);
+    QVERIFY(!background->pixmap().isNull());
+    QCOMPARE(background->pixmap().size(), QSize(274, 293));
+    QVERIFY(register_button->look().contains("button_register"));
+    // Back and forth again: the pictures stay.
+    QTest::mouseClick(child<shell::PictureButton>(window, "图形按钮1"), Qt::LeftButton);
+    QTest::mouseClick(child<shell::PictureButton>(window, "图形按钮2"), Qt::LeftButton);
+    QVERIFY(!background->pixmap().isNull());
+    QVERIFY(register_button->look().contains("button_register"));
+  }
+
   void registration_checks_report_the_first_empty_box() {
     SignInWindow* window = open_window();
     QTest::mouseClick(child<shell::PictureButton>(window, "图形按钮2"), Qt::LeftButton);

@@ -23,6 +23,7 @@
 #include "account/sign_in_flow.h"
 #include "shell/gui/message_box.h"
 #include "shell/gui/picture_button.h"
+#include "shell/gui/picture_prefetch.h"
 #include "shell/gui/qt_text.h"
 #include "shell/gui/return_path.h"
 #include "shell/session_state.h"
@@ -37,6 +38,10 @@ const QString kLoginTabSelected = QStringLiteral(":/assets/signin_tab_login_sele
 const QString kLoginTabUnselected = QStringLiteral(":/assets/signin_tab_login_unselected.png");
 const QString kRegisterTabSelected = QStringLiteral(":/assets/signin_tab_register_selected.png");
 const QString kRegisterTabUnselected = QStringLiteral(":/assets/signin_tab_register_unselected.png");
+const QString kBackground = QStringLiteral(":/assets/signin_background.png");
+const QString kCloseButton = QStringLiteral(":/assets/signin_close.png");
+const QString kLoginPage = QStringLiteral(":/assets/signin_login_page.png");
+const QString kSignInButton = QStringLiteral(":/assets/signin_button_login.png");
 
 // Password boxes mask with "*". A style rather than a style sheet: style sheets cost
 // start-up time for every box they touch.
@@ -70,7 +75,7 @@ QLabel* make_picture_box(QWidget* parent, const char* name, QRect place, const Q
   box->setObjectName(QString::fromUtf8(name));
   box->setGeometry(place);
   box->setScaledContents(true);
-  if (!picture.isEmpty()) box->setPixmap(QPixmap(picture));
+  if (!picture.isEmpty()) box->setPixmap(shell::picture(picture));
   return box;
 }
 
@@ -92,6 +97,10 @@ QCheckBox* make_check_box(QWidget* page, const char* name, QRect place, const ch
 
 }  // namespace
 
+std::vector<QString> SignInWindow::first_show_pictures() {
+  return {kBackground, kCloseButton, kLoginTabSelected, kRegisterTabUnselected, kLoginPage, kSignInButton};
+}
+
 SignInWindow::~SignInWindow() { end_busy(); }
 
 SignInWindow::SignInWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
@@ -100,8 +109,8 @@ SignInWindow::SignInWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::F
   password_style_ = new StarPasswordStyle;
   password_style_->setParent(this);
 
-  background_ = make_picture_box(this, "图片框2", {0, 0, 300, 472}, QStringLiteral(":/assets/signin_background.png"));
-  close_button_ = new PictureButton(QStringLiteral(":/assets/signin_close.png"), this, QStringLiteral("×"));
+  background_ = make_picture_box(this, "图片框2", {0, 0, 300, 472}, kBackground);
+  close_button_ = new PictureButton(kCloseButton, this, QStringLiteral("×"));
   close_button_->setObjectName(QStringLiteral("图形按钮12"));
   close_button_->setGeometry(263, 0, 36, 21);
   connect(close_button_, &QAbstractButton::clicked, this, &SignInWindow::close_requested);
@@ -125,10 +134,20 @@ SignInWindow::SignInWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::F
   pages_->addWidget(login_page);
   pages_->addWidget(register_page);
   pages_->setCurrentIndex(0);
+  connect(pages_, &QStackedWidget::currentChanged, this, [this](int page) {
+    if (page == 1) load_register_page_pictures();
+  });
+}
+
+void SignInWindow::load_register_page_pictures() {
+  if (register_pictures_loaded_) return;
+  register_pictures_loaded_ = true;
+  register_background_->setPixmap(shell::picture(QStringLiteral(":/assets/signin_register_page.png")));
+  register_button_->set_look(QStringLiteral(":/assets/signin_button_register.png"));
 }
 
 void SignInWindow::build_login_page(QWidget* page) {
-  login_background_ = make_picture_box(page, "图片框3", {0, 0, 274, 293}, QStringLiteral(":/assets/signin_login_page.png"));
+  login_background_ = make_picture_box(page, "图片框3", {0, 0, 274, 293}, kLoginPage);
   user_edit_ = make_edit(page, "编辑框1", {41, 55, 192, 24}, nullptr);
   password_edit_ = make_edit(page, "编辑框2", {41, 104, 192, 24}, password_style_);
   code_edit_ = make_edit(page, "编辑框3", {41, 160, 87, 24}, nullptr);
@@ -146,15 +165,16 @@ void SignInWindow::build_login_page(QWidget* page) {
   store_note_->hide();
   connect(remember_account_, &QCheckBox::clicked, this, &SignInWindow::remember_account_clicked);
   connect(remember_password_, &QCheckBox::clicked, this, &SignInWindow::remember_password_clicked);
-  sign_in_button_ = new PictureButton(QStringLiteral(":/assets/signin_button_login.png"), page, QStringLiteral("登录"));
+  sign_in_button_ = new PictureButton(kSignInButton, page, QStringLiteral("登录"));
   sign_in_button_->setObjectName(QStringLiteral("图形按钮3"));
   sign_in_button_->setGeometry(136, 216, 131, 40);
   connect(sign_in_button_, &QAbstractButton::clicked, this, &SignInWindow::sign_in);
 }
 
 void SignInWindow::build_register_page(QWidget* page) {
-  register_background_ =
-      make_picture_box(page, "图片框4", {0, 0, 274, 293}, QStringLiteral(":/assets/signin_register_page.png"));
+  // The page's pictures are decoded when it is first shown (load_register_page_pictures):
+  // the window opens on the login page, and the first show should not wait for them.
+  register_background_ = make_picture_box(page, "图片框4", {0, 0, 274, 293}, {});
   new_account_edit_ = make_edit(page, "编辑框4", {50, 50, 190, 28}, nullptr);
   new_password_edit_ = make_edit(page, "编辑框5", {49, 94, 190, 28}, password_style_);
   email_edit_ = make_edit(page, "编辑框6", {48, 138, 190, 28}, nullptr);
@@ -162,8 +182,7 @@ void SignInWindow::build_register_page(QWidget* page) {
   register_captcha_ = make_picture_box(page, "图片框5", {155, 180, 96, 32}, {});
   register_captcha_->setCursor(Qt::PointingHandCursor);
   register_captcha_->installEventFilter(this);
-  register_button_ =
-      new PictureButton(QStringLiteral(":/assets/signin_button_register.png"), page, QStringLiteral("注册"));
+  register_button_ = new PictureButton({}, page, QStringLiteral("注册"));
   register_button_->setObjectName(QStringLiteral("图形按钮4"));
   register_button_->setGeometry(136, 237, 131, 40);
   connect(register_button_, &QAbstractButton::clicked, this, &SignInWindow::register_clicked);
@@ -190,7 +209,7 @@ void SignInWindow::load_captcha(QLabel* box, shell::SharedCookieString& cookies)
 void SignInWindow::show_captcha(QLabel* box, const std::string& bytes) {
   // The picture exactly as sent; bytes that are no picture leave the box empty.
   const QImage picture =
-      QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()));
+      shell::decode_picture(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
   if (picture.isNull()) {
     box->clear();
   } else {

@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QWidget>
 #include <string>
+#include <vector>
 
 #include "account/sign_in_flow.h"
 #include "shell/shared_cookie_string.h"
@@ -32,6 +33,9 @@ class SignInWindow : public QWidget {
  public:
   explicit SignInWindow(QWidget* parent = nullptr);
   ~SignInWindow() override;
+
+  // The pictures the window shows when it first opens (login page), for prefetching.
+  static std::vector<QString> first_show_pictures();
 
   // The first half of the opening: the login captcha and the hint texts.
   void load_opening();
@@ -73,6 +77,8 @@ class SignInWindow : public QWidget {
  private:
   void build_login_page(QWidget* page);
   void build_register_page(QWidget* page);
+  // Once, when the register page is first shown.
+  void load_register_page_pictures();
   void load_captcha(QLabel* box, shell::SharedCookieString& cookies);
   void show_captcha(QLabel* box, const std::string& bytes);
   void finish_sign_in(const SignInResult& result, const QString& shown_name, const std::string& password);
@@ -108,6 +114,7 @@ class SignInWindow : public QWidget {
   QLabel* store_note_ = nullptr;              // says why 选择框_记住密码 is greyed out
 
   bool signing_in_ = false;  // the sign-in exchanges are under way
+  bool register_pictures_loaded_ = false;
   QPoint drag_offset_;
   bool dragging_ = false;
 };

@@ -6,6 +6,7 @@
 #include "account/captcha_request.h"
 #include "account/gui/sign_in_window.h"
 #include "shell/gui/application.h"
+#include "shell/gui/picture_prefetch.h"
 #include "shell/gui/qt_text.h"
 #include "shell/install_kind.h"
 #include "shell/program_end.h"
@@ -29,8 +30,10 @@ Conductor::Conductor(ConductorParts parts) : parts_(std::move(parts)) {
 }
 
 void Conductor::run(int& argc, char** argv) {
-  // The first request of the opening overlaps the start of the windowing system.
+  // The first request of the opening and the first window's pictures overlap the start of
+  // the windowing system.
   account::prefetch_login_captcha();
+  shell::prefetch_pictures(account::SignInWindow::first_show_pictures());
   run_application(argc, argv, [this] { open(); });
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
+#include <QTimer>
 
 #include "shell/program_end.h"
 #include "shell/session_state.h"
@@ -22,21 +23,30 @@ void use_cjk_font() {
   QApplication::setFont(font);
 }
 
+// Lets the desktop match the windows to the package's menu entry and its icon.
+void use_desktop_entry_name() { QGuiApplication::setDesktopFileName(QStringLiteral("rewrite-client")); }
+
+void use_program_icon() { QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/app_icon.png"))); }
+
 }  // namespace
 
 void apply_application_look() {
   use_cjk_font();
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/app_icon.png")));
-  // Lets the desktop match the windows to the package's menu entry and its icon.
-  QGuiApplication::setDesktopFileName(QStringLiteral("rewrite-client"));
+  use_program_icon();
+  use_desktop_entry_name();
 }
 
 void run_application(int& argc, char** argv, const std::function<void()>& open_first_window) {
   QApplication app(argc, argv);
-  apply_application_look();
+  use_cjk_font();
   QApplication::setQuitOnLastWindowClosed(true);
+  use_desktop_entry_name();
   register_cleanup(&release_session_texts);
 
+  // The icon reaches windows already open, so it waits for the first turn of an event loop,
+  // which comes after the first window shows: reading it and making its sizes for the
+  // window system would otherwise come before.
+  QTimer::singleShot(0, &app, &use_program_icon);
   open_first_window();
   QApplication::exec();
 

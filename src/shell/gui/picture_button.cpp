@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "shell/gui/picture_prefetch.h"
+
 namespace shell {
 
 PictureButton::PictureButton(const QString& picture, QWidget* parent, const QString& caption)
@@ -14,12 +16,12 @@ PictureButton::PictureButton(const QString& picture, QWidget* parent, const QStr
 
 void PictureButton::set_look(const QString& picture) {
   look_path_ = picture;
-  look_ = picture.isEmpty() ? QPixmap() : QPixmap(picture);
+  look_ = picture.isEmpty() ? QPixmap() : shell::picture(picture);
   update();
 }
 
 void PictureButton::set_hover_look(const QString& picture) {
-  hover_look_ = picture.isEmpty() ? QPixmap() : QPixmap(picture);
+  hover_look_ = picture.isEmpty() ? QPixmap() : shell::picture(picture);
   update();
 }
 
