@@ -230,10 +230,5 @@ void print_summary(const bench::MedianTimesReporter& times) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  bench::MedianTimesReporter reporter(bench::MedianTimesReporter::Clock::Cpu);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  print_summary(reporter);
-  benchmark::Shutdown();
-  return 0;
+  return bench::run_then_summarise(argc, argv, bench::MedianTimesReporter::Clock::Cpu, print_summary);
 }

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <cstdio>
 
-#include "shell/startup_clock.h"
+#include "shell/process_age.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ class FirstShowWindow : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override {
     QWidget::showEvent(event);
-    std::fprintf(stderr, "minimal window first shown after %.1f ms\n", shell::startup_clock::process_age_ms());
+    std::fprintf(stderr, "minimal window first shown after %.1f ms\n", shell::process_age_ms());
     QTimer::singleShot(0, qApp, &QApplication::quit);
   }
 };

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -46,5 +47,17 @@ class MedianTimesReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> medians_;
   std::map<std::string, double> singles_;
 };
+
+// A benchmark program's main: runs the benchmarks the command line selects, then prints
+// their figures through `summary`.
+inline int run_then_summarise(int argc, char** argv, MedianTimesReporter::Clock clock,
+                              const std::function<void(const MedianTimesReporter&)>& summary) {
+  benchmark::Initialize(&argc, argv);
+  MedianTimesReporter reporter(clock);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  summary(reporter);
+  benchmark::Shutdown();
+  return 0;
+}
 
 }  // namespace bench

@@ -1,5 +1,7 @@
 #include "shell/startup_clock.h"
 
+#include "shell/process_age.h"
+
 #include <array>
 #include <atomic>
 #include <cstdio>

@@ -3,13 +3,9 @@
 // REWRITE_REPORT_FIRST_SHOW is set (the start-up benchmark sets it); off, it costs nothing.
 #pragma once
 
-#include "shell/process_age.h"
-
 namespace shell::startup_clock {
 
 enum class Step { OpeningBegan, CaptchaLoaded, UpdateChecked };
-
-using shell::process_age_ms;
 
 bool enabled();
 // Notes that `step` has just finished.
