@@ -17,6 +17,7 @@ packages=(
   fonts-wqy-microhei librsvg2-bin procps
   dpkg-dev desktop-file-utils
   wine wine64 gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix
+  libz-mingw-w64-dev icu-devtools nsis zip unzip tcl
 )
 
 missing=()

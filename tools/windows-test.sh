@@ -12,7 +12,7 @@ build=${WINDOWS_BUILD_DIR:-build-windows}
 service=${1:-$root/build/tools/reference-service/reference-service}
 [ -x "$service" ] || service=""
 
-deps=$(./tools/windows-deps.sh)
+deps=$(./tools/windows-deps.sh core)
 PKG_CONFIG_LIBDIR="$deps/lib/pkgconfig" PKG_CONFIG_PATH="" ./tools/configure.sh "$build" test \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-toolchain.cmake" -DCMAKE_PREFIX_PATH="$deps" \
   -DREWRITE_BUILD_GUI=OFF -DREWRITE_BUILD_WORKSPACE=OFF -DREWRITE_BUILD_BENCH=OFF -DREWRITE_BUILD_TOOLS=OFF \
