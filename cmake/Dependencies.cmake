@@ -1,3 +1,8 @@
+if(MINGW)
+  # The MinGW build links every program statically: prefer the static library wherever a
+  # package ships both (Debian's MinGW zlib does).
+  set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+endif()
 find_package(PkgConfig)
 find_package(Threads REQUIRED)
 find_package(CURL REQUIRED)
@@ -16,12 +21,22 @@ else()
 endif()
 # Windows converts code pages itself; ICU still splits words for the workspace's comparison.
 if(NOT WIN32 OR REWRITE_BUILD_WORKSPACE)
-  find_package(ICU REQUIRED COMPONENTS uc i18n)
+  if(WIN32)
+    # The MinGW build's ICU is static, its data linked in as a library of its own.
+    find_package(ICU REQUIRED COMPONENTS uc i18n data)
+    set_property(TARGET ICU::uc APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS U_STATIC_IMPLEMENTATION)
+    set_property(TARGET ICU::uc APPEND PROPERTY INTERFACE_LINK_LIBRARIES ICU::data)
+  else()
+    find_package(ICU REQUIRED COMPONENTS uc i18n)
+  endif()
 endif()
 
 if(REWRITE_BUILD_GUI)
   find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
-  find_package(Qt6Keychain REQUIRED)
+  # Windows keeps the remembered password through its own credential calls.
+  if(NOT WIN32)
+    find_package(Qt6Keychain REQUIRED)
+  endif()
   set(CMAKE_AUTOMOC ON)
   set(CMAKE_AUTORCC ON)
 endif()

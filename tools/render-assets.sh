@@ -33,3 +33,8 @@ done
   echo '</RCC>'
 } > assets.qrc.tmp
 mv -f assets.qrc.tmp assets.qrc
+
+# The Windows program icon: every size the shell asks for, drawn from the 2x rendering.
+/usr/bin/convert app_icon@2x.png -define icon:auto-resize=256,128,64,48,32,24,16 app_icon.ico.tmp.ico
+mv -f app_icon.ico.tmp.ico app_icon.ico
+echo "render-assets: app_icon.ico"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Cross-builds the core for 64-bit Windows with MinGW-w64 and runs its tests under Wine.
-#   tools/windows-test.sh [REFERENCE_SERVICE]
+# Cross-builds the client for 64-bit Windows with MinGW-w64 (the program, its windows and
+# every test that can run there) and runs the tests under Wine.
+#   tools/windows-test.sh [REFERENCE_SERVICE] [extra cmake args...]
 # REFERENCE_SERVICE: the reference service of a Linux build (default: build/'s), which the
-# download tests use as their update origin; without it those tests are left out.
+# tests under Wine start as their service; without it those tests are left out.
 # The libraries come from tools/windows-deps.sh (built once per machine, then cached).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -12,10 +13,20 @@ build=${WINDOWS_BUILD_DIR:-build-windows}
 service=${1:-$root/build/tools/reference-service/reference-service}
 [ -x "$service" ] || service=""
 
-deps=$(./tools/windows-deps.sh core)
-PKG_CONFIG_LIBDIR="$deps/lib/pkgconfig" PKG_CONFIG_PATH="" ./tools/configure.sh "$build" test \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-toolchain.cmake" -DCMAKE_PREFIX_PATH="$deps" \
-  -DREWRITE_BUILD_GUI=OFF -DREWRITE_BUILD_WORKSPACE=OFF -DREWRITE_BUILD_BENCH=OFF -DREWRITE_BUILD_TOOLS=OFF \
+deps=$(./tools/windows-deps.sh)
+IFS=';' read -r -a prefixes <<< "$deps"
+pkg_config_dirs=$(printf '%s/lib/pkgconfig:' "${prefixes[@]}")
+qt=""
+for prefix in "${prefixes[@]}"; do
+  [ -f "$prefix/lib/cmake/Qt6/qt.toolchain.cmake" ] && qt=$prefix
+done
+# Qt's toolchain file finds the host's Qt tools (moc, rcc) and then loads the project's own.
+PKG_CONFIG_LIBDIR="${pkg_config_dirs%:}" PKG_CONFIG_PATH="" ./tools/configure.sh "$build" test \
+  -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+  -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/mingw-w64-toolchain.cmake" \
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+  -DCMAKE_PREFIX_PATH="$deps" \
+  -DREWRITE_BUILD_BENCH=OFF -DREWRITE_BUILD_TOOLS=OFF \
   -DREWRITE_HOST_REFERENCE_SERVICE="$service" "${@:2}" >/dev/null
 cmake --build "$build" -j"$jobs"
 

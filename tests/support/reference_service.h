@@ -92,6 +92,7 @@ class ReferenceService {
   pid_t pid_ = -1;
   int https_port_ = 0;
   int http_port_ = 0;
+  std::string state_folder_;  // Windows: the host folder of the service's output and id
 };
 
 }  // namespace testsupport

@@ -300,6 +300,7 @@ TEST_F(HistoryStoreTest, VersionZeroFileIsUpgradedInPlace) {
   EXPECT_TRUE(store.add(entry("alice", 1, "a", "b")));
 }
 
+#ifndef _WIN32  // Windows' user data folder comes from the shell, tested with the platform's files
 TEST(HistoryStorePath, LivesInTheUserDataFolderUnlessOverridden) {
   const char* saved = std::getenv("XDG_DATA_HOME");
   const std::string previous = saved == nullptr ? std::string() : saved;
@@ -315,5 +316,6 @@ TEST(HistoryStorePath, LivesInTheUserDataFolderUnlessOverridden) {
     ::setenv("XDG_DATA_HOME", previous.c_str(), 1);
   }
 }
+#endif
 
 }  // namespace

@@ -3,8 +3,10 @@
 #   ICU      common and i18n cross-built from Debian's source against the host's ICU tools
 #            (icu-devtools), the data trimmed to what the client uses and linked in
 #   libpng   from Debian's source, on Debian's MinGW zlib (libz-mingw-w64-dev)
+#   dtl      header-only, copied from Debian's libdtl-dev (the host's include folder must
+#            not reach a cross build)
 source_packages=(sqlite3 icu libpng1.6)
-key_extra() { dpkg-query -W -f='${Version}' icu-devtools libz-mingw-w64-dev; }
+key_extra() { dpkg-query -W -f='${Version}\n' icu-devtools libz-mingw-w64-dev libdtl-dev; }
 
 # The ICU data the client uses: word breaks (rules and the CJK dictionary), the character
 # properties and normalisation data they rest on, and the root resources that find them.
@@ -68,6 +70,8 @@ build_png() {
 }
 
 build_component() {
+  mkdir -p "$prefix/include"
+  cp -r /usr/include/dtl "$prefix/include/"
   build_sqlite
   build_icu
   build_png
