@@ -3,7 +3,10 @@
 # every test that can run there) and runs the tests under Wine.
 #   tools/windows-test.sh [REFERENCE_SERVICE] [extra cmake args...]
 # REFERENCE_SERVICE: the reference service of a Linux build (default: build/'s), which the
-# tests under Wine start as their service; without it those tests are left out.
+# tests under Wine start as their service, and the driver of the end-to-end tests beside it in
+# that build; without them those tests are left out. Schannel matches a host given as an
+# address only against the certificate's DNS names, so the program reaches the service as
+# localhost.
 # The libraries come from tools/windows-deps.sh (built once per machine, then cached).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -12,6 +15,10 @@ jobs=${JOBS:-$(nproc)}
 build=${WINDOWS_BUILD_DIR:-build-windows}
 service=${1:-$root/build/tools/reference-service/reference-service}
 [ -x "$service" ] || service=""
+# The driver of the program's end-to-end tests, from the same Linux build.
+driver=""
+[ -n "$service" ] && driver="$(dirname "$service")/../../tests/e2e/windows_program_driver"
+[ -x "$driver" ] || driver=""
 
 deps=$(./tools/windows-deps.sh)
 IFS=';' read -r -a prefixes <<< "$deps"
@@ -27,8 +34,11 @@ PKG_CONFIG_LIBDIR="${pkg_config_dirs%:}" PKG_CONFIG_PATH="" ./tools/configure.sh
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DCMAKE_PREFIX_PATH="$deps" \
   -DREWRITE_BUILD_BENCH=OFF -DREWRITE_BUILD_TOOLS=OFF \
-  -DREWRITE_HOST_REFERENCE_SERVICE="$service" "${@:2}" >/dev/null
+  -DREWRITE_SERVICE_ORIGIN=https://localhost:18443 \
+  -DREWRITE_HOST_REFERENCE_SERVICE="$service" -DREWRITE_HOST_WINDOWS_DRIVER="$driver" "${@:2}" >/dev/null
 cmake --build "$build" -j"$jobs"
+# The installer and the portable archive, which the end-to-end tests install.
+(cd "$build" && cpack >/dev/null)
 
 # A Wine prefix of this build's own, made once before the tests start in parallel; without
 # the .NET and HTML engines, whose installers would otherwise be offered.

@@ -1,11 +1,10 @@
 // The client's own version. Its one statement is project(... VERSION ...) in the top
-// CMakeLists.txt, which also names the Linux package's version.
+// CMakeLists.txt, which also names the Linux package's version. A function defined in a
+// file of its own, so that a test program can stand in as a later version by defining it.
 #pragma once
-
-#include "build_constants.h"
 
 namespace updater {
 
-inline constexpr const char* current_version = build_constants::version;
+const char* current_version();
 
 }  // namespace updater

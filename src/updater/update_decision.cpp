@@ -16,7 +16,7 @@ UpdateCheckDecision decide_update(const UpdateManifest& manifest, bool online, s
   if (!is_well_formed_version(version)) return UpdateCheckDecision::ManifestUnavailable;
   // Only a newer version is offered: an older release, however well signed, would take the
   // user back to whatever it had wrong.
-  if (compare_versions(version, current_version) <= 0) return UpdateCheckDecision::ShowSignIn;
+  if (compare_versions(version, current_version()) <= 0) return UpdateCheckDecision::ShowSignIn;
   // The package manager verifies and installs its own packages; this copy never replaces
   // itself, so the manifest's signature does not matter here.
   if (install == shell::InstallKind::PackageManaged) return UpdateCheckDecision::UsePackageManager;

@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using shell::InstallKind;
   using updater::UpdateCheckDecision;
   const bool well_formed = updater::is_well_formed_version(manifest.version);
-  const bool newer = well_formed && updater::compare_versions(manifest.version, updater::current_version) > 0;
+  const bool newer = well_formed && updater::compare_versions(manifest.version, updater::current_version()) > 0;
   for (const InstallKind install : {InstallKind::Portable, InstallKind::PackageManaged}) {
     require(updater::decide_update(manifest, false, install) == UpdateCheckDecision::Offline);
     switch (updater::decide_update(manifest, true, install)) {
@@ -97,9 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The order on the published version, the current one and the raw input's first part.
   const std::string_view other = input.substr(0, std::min<size_t>(input.size(), 64));
-  check_order(manifest.version, updater::current_version);
+  check_order(manifest.version, updater::current_version());
   check_order(manifest.version, other);
-  check_order(other, updater::current_version);
+  check_order(other, updater::current_version());
 
   // A field written the way a release writes it reads back (Base64 is plain ASCII).
   if (std::all_of(manifest.signature.begin(), manifest.signature.end(),

@@ -142,7 +142,7 @@ TEST_F(DebianPackage, InstallsTheProgramItsMenuEntryAndIconsAndNothingElse) {
 
 TEST_F(DebianPackage, CarriesTheProgramsVersionAndDependsOnWhatTheProgramLinks) {
   EXPECT_EQ(field("Package"), "rewrite-client");
-  EXPECT_EQ(field("Version"), updater::current_version);
+  EXPECT_EQ(field("Version"), updater::current_version());
   const std::string depends = field("Depends");
   // Read off the shared libraries by dpkg-shlibdeps, and the font and certificates added by hand.
   for (const char* package : {"libqt6widgets6", "libqt6gui6", "libcurl4", "libqt6keychain1", "libpcre2-8-0",

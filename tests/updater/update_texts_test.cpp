@@ -98,7 +98,7 @@ TEST(UpdateDecision, OffersOnlyANewerWellFormedVersion) {
     EXPECT_EQ(updater::decide_update(manifest, true, InstallKind::Portable), c.expected) << utf8(c.version_field);
     EXPECT_EQ(updater::decide_update(manifest, false, InstallKind::Portable), UpdateCheckDecision::Offline);
   }
-  EXPECT_STREQ(updater::current_version, "2.3");
+  EXPECT_STREQ(updater::current_version(), "2.3");
   EXPECT_EQ(utf8(updater::update_question("2.4")), "软件版本已更新至：2.4，是否更新？");
 }
 

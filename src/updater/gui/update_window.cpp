@@ -70,7 +70,7 @@ UpdateWindow::UpdateWindow(const UpdateManifest& manifest, QWidget* parent)
 
   // As the window opens: only the notes, the version and the two buttons show.
   setFixedSize(kClientWidth, kOpeningClientHeight);
-  version_label_->setText(version_label_->text() + QString::fromLatin1(current_version));
+  version_label_->setText(version_label_->text() + QString::fromLatin1(current_version()));
   QString notes = shell::from_gbk(notes_to_show(manifest_.notes));
   notes.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   notes_->setPlainText(notes);
