@@ -16,9 +16,15 @@ namespace {
 void use_cjk_font() {
   // Name the CJK families in order of preference and let the font system pick the first one
   // installed; listing every installed family first costs tens of milliseconds at start-up.
+  // Windows' own Chinese UI face comes first there.
   QFont font;
+#ifdef Q_OS_WIN
+  font.setFamilies({QStringLiteral("Microsoft YaHei UI"), QStringLiteral("Microsoft YaHei"),
+                    QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")});
+#else
   font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
                     QStringLiteral("Microsoft YaHei")});
+#endif
   font.setPixelSize(12);
   QApplication::setFont(font);
 }
