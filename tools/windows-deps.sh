@@ -74,6 +74,7 @@ mkdir -p "$cache"
 [ -n "$(apt-cache showsrc zlib 2>/dev/null)" ] || enable_source_entries
 folders=()
 for component in "${components[@]}"; do
-  folders+=("$(build "$component")")
+  folder=$(build "$component")  # a plain assignment, so a failed build stops the script
+  folders+=("$folder")
 done
 (IFS=';'; echo "${folders[*]}")

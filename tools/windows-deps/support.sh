@@ -15,6 +15,15 @@ icu_data_items() {
     grep -v -E '^(unames|cnvalias)\.icu$'  # character names and converters: not used
 }
 
+quietly() {  # runs a command with its output kept aside; shows the end of it when it fails
+  local log
+  log=$(mktemp)
+  if "$@" >"$log" 2>&1; then rm -f "$log"; return 0; fi
+  tail -n 40 "$log" >&2
+  rm -f "$log"
+  return 1
+}
+
 build_sqlite() {
   local src
   src=$(unpack sqlite3)
@@ -43,14 +52,15 @@ build_icu() {
       --with-cross-build="$PWD/../icu-hostroot" --enable-static --disable-shared \
       --disable-tools --disable-tests --disable-samples --disable-extras --disable-icuio \
       --disable-layoutex --disable-dyload CC=$host-gcc-posix CXX=$host-g++-posix >/dev/null &&
-    make -j"$jobs" -C common >/dev/null && make -j"$jobs" -C i18n >/dev/null)
+    quietly make -j"$jobs" -C common && quietly make -j"$jobs" -C i18n)
   mkdir -p "$prefix/include/unicode" "$prefix/lib"
   cp "$src"/common/unicode/*.h "$src"/i18n/unicode/*.h "$prefix/include/unicode/"
   cp icu-build/lib/libsicuuc.a "$prefix/lib/libicuuc.a"
   cp icu-build/lib/libsicuin.a "$prefix/lib/libicuin.a"
 
   # The data, trimmed, as one object whose symbol ICU looks for first (icudtNN_dat).
-  local major=${version%%.*} full="$src/data/in/icudt${major}l.dat"
+  local major=${version%%.*}
+  local full="$src/data/in/icudt${major}l.dat"
   mkdir icu-data && (cd icu-data &&
     icupkg -l "$full" | icu_data_items > items.txt &&
     mkdir -p items/brkitr &&
