@@ -3,6 +3,8 @@
 //  - the largest gap between ticks of a 10 ms UI-thread timer while the rewrite reply is
 //    stalled 5 s by the service (goal: under 50 ms), beside the floor: the largest gap of
 //    the same timer over the same time with no rewrite running;
+//  - the same largest gap while the minute's session check, and then a check-in, wait 5 s
+//    for a stalled reply (goal: under 50 ms as well);
 //  - the resident memory of the process with the window open (goal: under 80 MB);
 //  - press-to-result time minus the raw exchange time of the same request sent directly
 //    through web_request (goal: under 5 ms), as medians over several runs.
@@ -185,9 +187,28 @@ int main(int argc, char** argv) {
   const double largest_gap = stalled.largest_ms;
   const long ticks = stalled.ticks;
 
+  // The session check and the check-in, each with its reply stalled: the timer keeps ticking
+  // over the stall and a little beyond, so a UI thread held by either shows as one long gap.
+  auto gaps_while = [&](auto start) {
+    return watch_ticks([&] {
+      start();
+      QEventLoop loop;
+      QTimer::singleShot((kStallSeconds + 1) * 1000, &loop, &QEventLoop::quit);
+      loop.exec();
+    });
+  };
+  auto* session_timer = control<QTimer>(window, "时钟1");
+  svc.set_fault("/zb_users/plugin/tavro_us/json/Get.php", "stall", kStallSeconds);
+  const TickGaps session_check = gaps_while([&] { session_timer->start(100); });
+  session_timer->start(60000);
+  svc.set_fault(web::service::kCheckIn.path, "stall", kStallSeconds);
+  const TickGaps check_in = gaps_while([&] { control<QAbstractButton>(window, "图形按钮1")->click(); });
+
   std::printf("rewrite responsiveness (%d runs, medians)\n", kRuns);
   std::printf("  stalled reply:         %.0f ms pass, %ld ticks of a 10 ms timer, largest gap %.1f ms (goal < 50 ms)\n",
               stalled_ms, ticks, largest_gap);
+  std::printf("  stalled session check: largest gap %.1f ms; stalled check-in: largest gap %.1f ms (goal < 50 ms)\n",
+              session_check.largest_ms, check_in.largest_ms);
   std::printf("  resident memory:       %.1f MB with the window open (goal < 80 MB)\n", static_cast<double>(rss_kib) / 1024.0);
   if (pressed.empty()) {
     std::printf("  press to result:       no result was shown\n");
@@ -202,6 +223,10 @@ int main(int argc, char** argv) {
   std::printf("  idle window:           largest gap %.1f ms over %.0f ms (the floor of the stalled reply)\n\n",
               idle.largest_ms, stalled_ms);
   bench::print_figure("rewrite, UI gap while the reply stalls 5 s", largest_gap, idle.largest_ms, "ms",
+                      bench::goal_value_at_most(50), "floor: the same 10 ms timer with the window idle");
+  bench::print_figure("session check, UI gap while the reply stalls 5 s", session_check.largest_ms, idle.largest_ms,
+                      "ms", bench::goal_value_at_most(50), "floor: the same 10 ms timer with the window idle");
+  bench::print_figure("check-in, UI gap while the reply stalls 5 s", check_in.largest_ms, idle.largest_ms, "ms",
                       bench::goal_value_at_most(50), "floor: the same 10 ms timer with the window idle");
   bench::print_figure("rewrite, press to result", median(pressed), median(direct), "ms", bench::goal_excess_at_most(5),
                       "floor: the same request sent directly through web_request");

@@ -69,6 +69,7 @@ struct Sink {
   std::string headers;
   std::string body;
   bool too_big = false;
+  bool responded = false;  // the reply has begun (its status line came)
 };
 
 size_t on_header(char* data, size_t size, size_t count, void* user) {
@@ -77,6 +78,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   std::string_view line(data, n);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   if (line.starts_with("HTTP/")) {
+    sink->responded = true;
     sink->headers.clear();  // a new response (after 100 Continue): keep only the final one
   } else if (!line.empty()) {
     sink->headers.append(line);
@@ -101,7 +103,11 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
 struct StallWatch {
   using Clock = std::chrono::steady_clock;
   long limit_ms;
+  long reply_wait_ms;  // the idle limit from the request sent until the reply begins
   Clock::time_point deadline;
+  const Sink* sink = nullptr;
+  const std::atomic<bool>* stop = nullptr;
+  bool stopped = false;
   Clock::time_point last_activity = Clock::now();
   curl_off_t last_down = 0;
   curl_off_t last_up = 0;
@@ -111,8 +117,11 @@ struct StallWatch {
 
 int on_progress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow) {
   (void)dltotal;
-  (void)ultotal;
   auto* watch = static_cast<StallWatch*>(user);
+  if (watch->stop && watch->stop->load()) {
+    watch->stopped = true;
+    return 1;
+  }
   const auto now = StallWatch::Clock::now();
   if (!watch->connected) {
     curl_off_t pretransfer = 0;
@@ -129,7 +138,10 @@ int on_progress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ult
   }
   if (now > watch->deadline) return 1;
   const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - watch->last_activity).count();
-  return idle > watch->limit_ms ? 1 : 0;
+  if (watch->limit_ms < 0) return 0;  // no limits, only the stop
+  // Sent in full and nothing back yet: the service is working on it.
+  const bool awaiting_reply = watch->connected && watch->sink && !watch->sink->responded && ulnow >= ultotal;
+  return idle > (awaiting_reply ? watch->reply_wait_ms : watch->limit_ms) ? 1 : 0;
 }
 
 bool names_header(const std::vector<std::pair<std::string, std::string>>& headers, std::string_view name) {
@@ -215,8 +227,10 @@ HopResult run_hop(CURL* easy, const Request& request, const Hop& hop) {
   if (!ok) return failed_hop(NoReplyReason::Other);
 
   Sink sink;
-  StallWatch watch{request.limit_ms, hop.deadline};
+  StallWatch watch{request.limit_ms, std::max(request.limit_ms, request.reply_wait_ms), hop.deadline};
   watch.easy = easy;
+  watch.sink = &sink;
+  watch.stop = request.stop;
 
   // Connecting has its own limit; the stall watch below takes over once connected.
   set_up_easy_handle(easy, TimeLimits{request.limit_ms >= 0 ? std::max(1L, request.limit_ms) : 0, 0, 0});
@@ -241,7 +255,7 @@ HopResult run_hop(CURL* easy, const Request& request, const Hop& hop) {
     curl_easy_setopt(easy, CURLOPT_PROXYAUTH, CURLAUTH_BASIC);
   }
 
-  if (request.limit_ms >= 0) {
+  if (request.limit_ms >= 0 || request.stop) {
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, on_progress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &watch);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
@@ -273,6 +287,7 @@ HopResult run_hop(CURL* easy, const Request& request, const Hop& hop) {
   // Leave no pointer into this frame in a handle that goes back to the pool; its
   // connections and caches stay.
   curl_easy_reset(easy);
+  if (watch.stopped) return failed_hop(NoReplyReason::Stopped);
   if (rc != CURLE_OK || status == 0 || sink.too_big) {
     return failed_hop(reason_for(rc == CURLE_OK ? CURLE_GOT_NOTHING : rc, sink.too_big));
   }
@@ -319,9 +334,12 @@ bool is_redirect(long status) {
 Reply perform(CURL* easy, const Request& request) {
   std::optional<Origin> first_origin;  // parsed only when a redirect needs it
   Hop hop{request.url, request.method, true, true, {}};
-  hop.deadline = request.limit_ms >= 0
-                     ? StallWatch::Clock::now() + std::chrono::milliseconds(kWholeExchangeFactor * request.limit_ms)
-                     : StallWatch::Clock::time_point::max();
+  // A longer wait for the reply to begin moves the deadline by as much: a reply that has
+  // begun is still bounded.
+  const long extra_wait_ms = std::max(0L, request.reply_wait_ms - request.limit_ms);
+  hop.deadline = request.limit_ms >= 0 ? StallWatch::Clock::now() + std::chrono::milliseconds(
+                                                                         kWholeExchangeFactor * request.limit_ms + extra_wait_ms)
+                                       : StallWatch::Clock::time_point::max();
   for (int redirects = 0;; ++redirects) {
     HopResult result = run_hop(easy, request, hop);
     result.reply.from_first_origin = hop.same_origin;

@@ -5,6 +5,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +36,10 @@ struct Request {
   std::string proxy_user;                                      // non-empty: Basic credentials for the proxy
   std::string proxy_password;
   long limit_ms = kDefaultLimitMs;                             // -1: libcurl's own defaults
+  // How long the reply may take to begin once the request is sent; 0: limit_ms. A slow
+  // service may think for minutes; the wait for its first byte is all that grows.
+  long reply_wait_ms = 0;
+  const std::atomic<bool>* stop = nullptr;                     // true: give up now (Stopped)
 };
 
 struct Reply {

@@ -14,6 +14,8 @@ std::string no_reply_message(NoReplyReason reason) {
       return gbk("无法与服务器建立安全连接，请检查网络后重试。");
     case NoReplyReason::ReplyTooLarge:
       return gbk("服务器的回复过大，无法读取。");
+    case NoReplyReason::Stopped:
+      return gbk("已停止等待服务器的回复。");
     case NoReplyReason::CannotConnect:
     case NoReplyReason::ConnectionLost:
     case NoReplyReason::RedirectRefused:

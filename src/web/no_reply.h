@@ -13,6 +13,7 @@ enum class NoReplyReason {
   SecureConnectionFailed,  // TLS handshake failed or the certificate was not trusted
   ReplyTooLarge,           // the reply body went past the size limit
   RedirectRefused,         // a redirect led somewhere the client does not follow
+  Stopped,                 // the caller stopped waiting for the reply
   Other,                   // anything else (the request could not even be set up)
 };
 

@@ -16,8 +16,18 @@ std::string reply_message(const ServiceReply& reply) {
   return message.empty() ? unreadable_reply_message() : message;
 }
 
+std::string server_error_message(long status) {
+  return gbk("服务器出错（HTTP ") + std::to_string(status) + gbk("），请稍后重试。");
+}
+
+bool looks_like_service_json(std::string_view body) {
+  const std::size_t first = body.find_first_not_of(" \t\r\n");
+  const std::size_t last = body.find_last_not_of(" \t\r\n");
+  return first != std::string_view::npos && body[first] == '{' && body[last] == '}';
+}
+
 ServiceReply call_service(const Endpoint& endpoint, shell::SharedCookieString& cookies, const std::string& body,
-                          const std::string& query_tail) {
+                          const std::string& query_tail, const CallWaiting& waiting) {
   ServiceReply reply;
   int status = 0;
   WebRequestOptions options;
@@ -26,6 +36,8 @@ ServiceReply call_service(const Endpoint& endpoint, shell::SharedCookieString& c
   options.cookie_string = &cookies;
   options.status_code = &status;
   options.no_reply = &reply.no_reply;
+  options.reply_wait_s = waiting.reply_wait_s;
+  options.stop = waiting.stop;
   const std::string raw = web_request(url(endpoint.path) + query_tail, options);
   reply.status = status;
   reply.body = decode_reply(raw, endpoint);

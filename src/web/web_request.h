@@ -1,6 +1,7 @@
 // The one routine for every HTTP(S) exchange with the service.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,11 @@ struct WebRequestOptions {
   RequestHandle* reuse_request = nullptr;
   std::optional<bool> auto_merge;                       // omitted: true
   NoReplyReason* no_reply = nullptr;                    // out: why no response arrived (None when one did)
+  // Once the request is sent, how long the reply may take to begin; <=0: the time limit.
+  // Connecting keeps the time limit, and a reply that has begun is held to it again.
+  int reply_wait_s = 0;
+  // When it turns true the exchange ends without a reply (NoReplyReason::Stopped).
+  const std::atomic<bool>* stop = nullptr;
 };
 
 // Returns the body bytes of the final response (empty when there is none).

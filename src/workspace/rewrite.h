@@ -3,18 +3,28 @@
 // RewriteView, so the pass runs the same against a window or a test double.
 #pragma once
 
+#include <atomic>
+#include <memory>
 #include <string>
 
+#include "web/service_call.h"
 #include "workspace/article_rules.h"
 
 namespace workspace {
 
 inline constexpr int kModeCount = 3;
+// A large model may think for minutes over a long article: the rewrite alone waits this long
+// for its reply to begin.
+inline constexpr int kRewriteReplyWaitSeconds = 180;
+
+// Set by the window when the writer stops waiting; read by the pass on its worker.
+using StopFlag = std::shared_ptr<std::atomic<bool>>;
 
 // What the window gives the pass when it starts: read once, on the window's own thread.
 struct RewriteInput {
   std::string article;  // GBK, the text of the article box
   int mode = 0;         // the selected mode at the start: 0, 1 or 2
+  StopFlag stop;        // may be null: the pass cannot be stopped
 };
 
 // What the pass asks of and tells the window. Texts are GBK. Every call may come from the
@@ -25,8 +35,8 @@ class RewriteView {
   virtual ~RewriteView() = default;
   // The mode selected now: read again before each request after the first.
   virtual int selected_mode() = 0;
-  // The pass starts: both result boxes are emptied.
-  virtual void clear_results() = 0;
+  // The pass starts: the boxes keep the last result, shown as old until a new one comes.
+  virtual void mark_results_old() = 0;
   // An accepted request in `mode`: the before box shows `before`, the after box `after`.
   virtual void show_result(const std::string& before, const std::string& after, int mode) = 0;
   // A request that failed: `message` is shown and waited for; then `page` opens in the
@@ -55,19 +65,28 @@ struct RewriteOutcome {
   std::string text;             // the reworded text, when accepted
   std::string failure_message;  // GBK, when not: the points message, or why no reply came
   std::string page_to_open;     // the home page after a refusal; empty otherwise
+  bool stopped = false;         // the writer stopped waiting: nothing to tell
 };
 
 // One request with the session's cookies: the article in `mode` to the endpoint of the
-// membership.
-RewriteOutcome rewrite_request(const std::string& article, int mode, bool is_vip);
+// membership. Waits up to kRewriteReplyWaitSeconds for the reply, or until `stop` is set.
+// A server error or a reply that is not the service's JSON says so; only a JSON refusal
+// names the points and opens the home page.
+RewriteOutcome rewrite_request(const std::string& article, int mode, bool is_vip,
+                               const std::atomic<bool>* stop = nullptr);
+
+// What the outcome of a request that got a reply is: accepted, a server fault, an
+// unreadable reply, or a refusal.
+RewriteOutcome rewrite_outcome(const web::service::ServiceReply& reply, bool is_vip);
 
 // "伪原创失败，可能是积分不足导致请前往<host>充值积分！"
 std::string refusal_message();
 
 // Status texts of the pass.
-std::string status_working();    // "内容转换中请稍后..."
+std::string status_working();    // "正在改写…"
 std::string status_succeeded();  // "转换成功"
 std::string status_failed();     // "转换失败"
+std::string status_stopped();    // "已停止等待"
 
 // The count label text of a result box: its character count in decimal.
 std::string result_count_caption(const std::string& box_text);
@@ -76,7 +95,7 @@ std::string result_count_caption(const std::string& box_text);
 // membership. A refusal shows the points message and opens the home page; a request that
 // got no reply says why, and opens nothing. Ends with the status: "转换成功" when at least
 // one request was accepted, "转换失败" when every request was refused or failed (or none
-// was made).
+// was made), "已停止等待" when the writer stopped waiting.
 void rewrite_worker(const RewriteInput& input, RewriteView& view);
 
 }  // namespace workspace

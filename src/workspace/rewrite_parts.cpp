@@ -22,16 +22,18 @@ std::string part_failed_message(int part, const std::string& reason) {
   return message + web::gbk("。\r\n") + reason;
 }
 
-void rewrite_parts_worker(const std::vector<std::string>& parts, int mode, PartsView& view) {
+void rewrite_parts_worker(const std::vector<std::string>& parts, int mode, PartsView& view, const StopFlag& stop) {
   const bool is_vip = shell::session().is_vip.load() == 1;
   const int total = static_cast<int>(parts.size());
   std::string whole;  // the before box shows the whole article from the first result on
   for (const std::string& part : parts) whole += part;
   std::string after;
   for (int i = 0; i < total; ++i) {
+    if (stop && stop->load()) return view.finish(status_stopped());
     view.show_progress(i + 1, total);
     const std::string& part = parts[static_cast<std::size_t>(i)];
-    const RewriteOutcome outcome = rewrite_request(part, mode, is_vip);
+    const RewriteOutcome outcome = rewrite_request(part, mode, is_vip, stop.get());
+    if (outcome.stopped) return view.finish(status_stopped());
     if (!outcome.accepted) {
       view.show_failure(part_failed_message(i + 1, outcome.failure_message), outcome.page_to_open);
       view.finish(status_failed());

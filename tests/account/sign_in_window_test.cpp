@@ -4,16 +4,19 @@
 // captchas, registration, and the hand-over to the update window.
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QSignalSpy>
 #include <QTest>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <unistd.h>
 
+#include "account/captcha_request.h"
 #include "account/config_file.h"
 #include "account/gui/credential_store.h"
 #include "account/gui/sign_in_window.h"
@@ -175,8 +178,7 @@ class SignInWindowTest : public QObject {
     QVERIFY(workspace_windows().isEmpty());
     QVERIFY(!std::filesystem::exists(config_file()));
     // The attempt spent the captcha: a new picture, an empty code box, and the new code works.
-    QVERIFY(picture_key(captcha) != picture_before);
-    QVERIFY(picture_key(captcha) != 0);
+    QTRY_VERIFY(picture_key(captcha) != picture_before && picture_key(captcha) != 0);
     QVERIFY(child<QLineEdit>(window, "编辑框3")->text().isEmpty());
     QVERIFY(!current_code().empty());
     child<QLineEdit>(window, "编辑框3")->setText(QString::fromStdString(current_code()));
@@ -220,13 +222,51 @@ class SignInWindowTest : public QObject {
     QVERIFY(workspace_windows().isEmpty());
   }
 
+  void an_empty_captcha_box_sends_nothing_and_a_held_enter_signs_in_once() {
+    SignInWindow* window = open_window();
+    const std::string code = current_code();
+    type_login(window, testsupport::kDemoUser, testsupport::kDemoPassword, {});
+    QTest::mouseClick(child<shell::PictureButton>(window, "图形按钮3"), Qt::LeftButton);
+    QCOMPARE(boxes_.texts(), QStringList{QStringLiteral("请输入验证码")});
+    QCOMPARE(current_code(), code);  // a sign-in sent would have spent it
+
+    // Enter held down after a wrong code: the first press signs in, the repeats do nothing.
+    boxes_.clear();
+    auto* code_box = child<QLineEdit>(window, "编辑框3");
+    code_box->setText(QString::fromStdString(code + "9"));
+    code_box->setFocus();
+    for (int i = 0; i < 6; ++i) {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), i > 0);
+      QApplication::sendEvent(code_box, &press);
+    }
+    QTRY_COMPARE(boxes_.texts(), QStringList{QStringLiteral("验证码错误，请刷新后重新输入")});
+    QTest::qWait(500);
+    QCOMPARE(boxes_.texts().size(), 1);
+  }
+
+  void a_stalled_service_leaves_the_window_showing_while_the_captcha_comes() {
+    service_->set_fault(web::service::kCaptcha.path, "stall", 3);
+    account::prefetch_login_captcha();
+    SignInWindow* window = open_with_check({updater::UpdateCheckResult::Outcome::Current, {}});
+    QVERIFY(window && window->isVisible());
+    auto* captcha = child<QLabel>(window, "图片框1");
+    QCOMPARE(captcha->text(), QStringLiteral("验证码加载中…"));
+    QTRY_VERIFY_WITH_TIMEOUT(picture_key(captcha) != 0, 10000);
+
+    // A captcha that does not come says how to ask again; a press brings a new one.
+    service_->set_fault(web::service::kCaptcha.path, "garbage");
+    QTest::mouseClick(captcha, Qt::LeftButton);
+    QTRY_COMPARE(captcha->text(), QStringLiteral("点击重新获取验证码"));
+    QTest::mouseClick(captcha, Qt::LeftButton);
+    QTRY_VERIFY(picture_key(captcha) != 0);
+  }
+
   void a_press_on_a_captcha_fetches_a_new_one() {
     SignInWindow* window = open_window();
     auto* captcha = child<QLabel>(window, "图片框1");
     const qint64 before = picture_key(captcha);
     QTest::mouseClick(captcha, Qt::LeftButton);
-    QVERIFY(picture_key(captcha) != before);
-    QVERIFY(picture_key(captcha) != 0);
+    QTRY_VERIFY(picture_key(captcha) != before && picture_key(captcha) != 0);
     // The new code is the one that signs in.
     type_login(window, testsupport::kDemoUser, testsupport::kDemoPassword, current_code());
     QTest::mouseClick(child<shell::PictureButton>(window, "图形按钮3"), Qt::LeftButton);
@@ -339,13 +379,13 @@ class SignInWindowTest : public QObject {
     QCOMPARE(pages->currentIndex(), 1);
     QVERIFY(register_tab->look().contains("register_selected"));
     QVERIFY(login_tab->look().contains("login_unselected"));
+    QTRY_VERIFY(picture_key(register_captcha) != 0);
     const qint64 first = picture_key(register_captcha);
-    QVERIFY(first != 0);
     const std::string first_code = service_->captcha_code(shell::session().register_cookies.snapshot());
     QVERIFY(!first_code.empty());
     // A second press on the same page fetches another captcha.
     QTest::mouseClick(register_tab, Qt::LeftButton);
-    QVERIFY(picture_key(register_captcha) != first);
+    QTRY_VERIFY(picture_key(register_captcha) != first && picture_key(register_captcha) != 0);
 
     QTest::mouseClick(login_tab, Qt::LeftButton);
     QCOMPARE(pages->currentIndex(), 0);
@@ -359,12 +399,14 @@ class SignInWindowTest : public QObject {
     auto* background = child<QLabel>(window, "图片框4");
     auto* register_button = child<shell::PictureButton>(window, "图形按钮4");
     QTest::mouseClick(child<shell::PictureButton>(window, "图形按钮2"), Qt::LeftButton);
+    QTRY_VERIFY(picture_key(child<QLabel>(window, "图片框5")) != 0);
     QVERIFY(!background->pixmap().isNull());
     QCOMPARE(background->pixmap().size(), QSize(274, 293));
     QVERIFY(register_button->look().contains("button_register"));
     // Back and forth again: the pictures stay.
     QTest::mouseClick(child<shell::PictureButton>(window, "图形按钮1"), Qt::LeftButton);
     QTest::mouseClick(child<shell::PictureButton>(window, "图形按钮2"), Qt::LeftButton);
+    QTRY_VERIFY(picture_key(child<QLabel>(window, "图片框5")) != 0);
     QVERIFY(!background->pixmap().isNull());
     QVERIFY(register_button->look().contains("button_register"));
   }
@@ -372,6 +414,7 @@ class SignInWindowTest : public QObject {
   void registration_checks_report_the_first_empty_box() {
     SignInWindow* window = open_window();
     QTest::mouseClick(child<shell::PictureButton>(window, "图形按钮2"), Qt::LeftButton);
+    QTRY_VERIFY(picture_key(child<QLabel>(window, "图片框5")) != 0);
     auto* register_button = child<shell::PictureButton>(window, "图形按钮4");
     const char* boxes[] = {"编辑框4", "编辑框5", "编辑框6", "编辑框7"};
     const QStringList messages = {QStringLiteral("请输入您要注册的账号。"), QStringLiteral("请输入您注册账号的密码。"),
@@ -387,6 +430,7 @@ class SignInWindowTest : public QObject {
   void registration_with_awkward_password_then_sign_in_with_it() {
     SignInWindow* window = open_window();
     QTest::mouseClick(child<shell::PictureButton>(window, "图形按钮2"), Qt::LeftButton);
+    QTRY_VERIFY(picture_key(child<QLabel>(window, "图片框5")) != 0);
     const QString name = QStringLiteral("new%1").arg(::getpid());
     const QString password = QStringLiteral("p+ss&w=rd%20密");
     child<QLineEdit>(window, "编辑框4")->setText(name);
@@ -398,6 +442,11 @@ class SignInWindowTest : public QObject {
     // The worker reports from its own thread; the login page is selected around the message.
     QTRY_COMPARE(boxes_.texts(), QStringList{QStringLiteral("注册成功，请返回登录")});
     QTRY_COMPARE(child<QStackedWidget>(window, "高级选择夹1")->currentIndex(), 0);
+    // The tab bar says so too, and the new account waits in the login page's account box.
+    QVERIFY(child<shell::PictureButton>(window, "图形按钮1")->look().contains("login_selected"));
+    QVERIFY(child<shell::PictureButton>(window, "图形按钮2")->look().contains("register_unselected"));
+    QCOMPARE(child<QLineEdit>(window, "编辑框1")->text(), name);
+    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(window, "编辑框2"));
 
     // The service stored exactly the password that was typed.
     type_login(window, name, password, current_code());
@@ -408,6 +457,7 @@ class SignInWindowTest : public QObject {
   void refused_registration_shows_the_service_message_and_stays_on_the_page() {
     SignInWindow* window = open_window();
     QTest::mouseClick(child<shell::PictureButton>(window, "图形按钮2"), Qt::LeftButton);
+    QTRY_VERIFY(picture_key(child<QLabel>(window, "图片框5")) != 0);
     auto* captcha = child<QLabel>(window, "图片框5");
     const qint64 picture_before = picture_key(captcha);
     child<QLineEdit>(window, "编辑框4")->setText(testsupport::kDemoUser);
@@ -435,6 +485,7 @@ class SignInWindowTest : public QObject {
   void registration_answer_after_the_window_is_gone_is_only_shown() {
     QPointer<SignInWindow> window = open_window();
     QTest::mouseClick(child<shell::PictureButton>(window, "图形按钮2"), Qt::LeftButton);
+    QTRY_VERIFY(picture_key(child<QLabel>(window, "图片框5")) != 0);
     child<QLineEdit>(window, "编辑框4")->setText(QStringLiteral("late%1").arg(::getpid()));
     child<QLineEdit>(window, "编辑框5")->setText(QStringLiteral("pw"));
     child<QLineEdit>(window, "编辑框6")->setText(QStringLiteral("late@example.com"));
@@ -470,6 +521,9 @@ class SignInWindowTest : public QObject {
   SignInWindow* open_window() {
     SignInWindow* window = open_with_check({updater::UpdateCheckResult::Outcome::Current, {}});
     if (window == nullptr || !QTest::qWaitForWindowExposed(window)) qFatal("the sign-in window did not show");
+    // The captcha comes from a worker, after the window has shown.
+    if (!QTest::qWaitFor([&] { return picture_key(child<QLabel>(window, "图片框1")) != 0; }))
+      qFatal("no login captcha came");
     return window;
   }
 
@@ -477,11 +531,14 @@ class SignInWindowTest : public QObject {
     orderly_ends_ = 0;
     forced_exits_ = 0;
     shell::ConductorParts parts;
-    parts.check_for_update = [check] { return check; };
+    parts.fetch_update = [] { return updater::UpdateFacts{}; };
+    parts.settle_update = [check](const updater::UpdateFacts&) { return check; };
     parts.end_program = [this] { ++orderly_ends_; };
     parts.force_exit = [this] { ++forced_exits_; };
     conductor_ = std::make_unique<shell::Conductor>(std::move(parts));
+    QSignalSpy opened(conductor_.get(), &shell::Conductor::opening_finished);
     conductor_->open();
+    if (!opened.wait(10000)) qFatal("the opening did not finish");
     return sign_in_window();
   }
 

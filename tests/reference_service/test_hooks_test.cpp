@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 namespace testsupport {
 namespace {
@@ -81,9 +82,36 @@ TEST_F(TestHooks, FaultsHitOnlyTheArmedPathAndOnlyTheNextRequests) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(950));
   EXPECT_EQ(late.status, 200) << "a stalled request is answered in the end";
 
+  svc.set_fault(path, "status500", 0, 1, 503);
+  EXPECT_EQ(get(path).status, 503) << "a server error of another status";
+
   svc.set_fault(path, "status500");
   svc.clear_faults();
   EXPECT_EQ(get(path).status, 200);
+}
+
+// A slow service does the work (and charges for it) at once, and answers later.
+TEST_F(TestHooks, ASlowReplyIsChargedAtOnceAndArrivesAfterItsSeconds) {
+  const ReferenceService::SignedIn vip = svc.sign_in(kVipUser, kVipPassword);
+  const long points_before = svc.points(kVipUser);
+  const std::string path = "/zb_users/theme/Tavro_Ai/data/vip.php?type=cx";
+  svc.set_fault(path, "slow", 2);
+  FetchRequest rewrite;
+  rewrite.method = "POST";
+  rewrite.url = svc.origin() + path;
+  rewrite.cookie = vip.cookies;
+  rewrite.body = "Center=abc&Cate=1&vfcode=";
+  const auto start = std::chrono::steady_clock::now();
+  FetchReply reply;
+  std::thread waiting([&] { reply = fetch(rewrite); });
+  while (svc.points(kVipUser) == points_before && std::chrono::steady_clock::now() - start < std::chrono::seconds(2))
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500)) << "not charged before the reply";
+  EXPECT_EQ(points_before - svc.points(kVipUser), 1);
+  waiting.join();
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1950));
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_NE(reply.body.find("\"code\":0"), std::string::npos) << reply.body;
 }
 
 TEST_F(TestHooks, RedirectAndBigBody) {

@@ -6,6 +6,7 @@
 #include <QtTest>
 #include <filesystem>
 #include <memory>
+#include <thread>
 #include <unistd.h>
 
 #include "account/config_file.h"
@@ -17,6 +18,7 @@
 #include "shell/install_kind.h"
 #include "shell/program_end.h"
 #include "test_files.h"
+#include "updater/gui/update_checking_window.h"
 #include "updater/gui/update_window.h"
 #include "updater/manifest.h"
 #include "updater/swap_script.h"
@@ -89,6 +91,34 @@ class ConductorTest : public QObject {
     QCOMPARE(visible_windows<updater::UpdateWindow>().size(), update_windows);
     QCOMPARE(orderly_ends_, orderly_ends);
     QCOMPARE(forced_exits_, forced_exits);
+  }
+
+  // A slow update origin: a small window says the check runs, until the check ends.
+  void aSlowUpdateCheckIsShownAsRunningUntilItEnds() {
+    orderly_ends_ = 0;
+    forced_exits_ = 0;
+    shell::ConductorParts parts;
+    parts.fetch_update = [] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      return updater::UpdateFacts{};
+    };
+    parts.settle_update = [](const updater::UpdateFacts&) {
+      return updater::UpdateCheckResult{Outcome::Current, {}};
+    };
+    parts.end_program = [this] { ++orderly_ends_; };
+    parts.force_exit = [this] { ++forced_exits_; };
+    conductor_ = std::make_unique<shell::Conductor>(std::move(parts));
+    QSignalSpy opened(conductor_.get(), &shell::Conductor::opening_finished);
+    conductor_->open();
+    QVERIFY(visible_windows<updater::UpdateCheckingWindow>().isEmpty());
+    QTRY_COMPARE(visible_windows<updater::UpdateCheckingWindow>().size(), 1);
+    updater::UpdateCheckingWindow* checking = visible_windows<updater::UpdateCheckingWindow>().first();
+    QCOMPARE(checking->findChild<QLabel*>()->text(), QStringLiteral("正在检查更新…"));
+    QVERIFY(visible_windows<account::SignInWindow>().isEmpty());
+    QVERIFY(opened.wait(5000));
+    QVERIFY(visible_windows<updater::UpdateCheckingWindow>().isEmpty());
+    QCOMPARE(visible_windows<account::SignInWindow>().size(), 1);
+    QCOMPARE(orderly_ends_ + forced_exits_, 0);
   }
 
   void theSignInWindowsCloseButtonEndsTheProgram() {
@@ -166,11 +196,16 @@ class ConductorTest : public QObject {
     forced_exits_ = 0;
     shell::ConductorParts parts;
     const updater::UpdateManifest manifest = updater::read_manifest(web::gbk("版本号：【2.4】更新内容：【新】"));
-    parts.check_for_update = [outcome, manifest] { return updater::UpdateCheckResult{outcome, manifest}; };
+    parts.fetch_update = [] { return updater::UpdateFacts{}; };
+    parts.settle_update = [outcome, manifest](const updater::UpdateFacts&) {
+      return updater::UpdateCheckResult{outcome, manifest};
+    };
     parts.end_program = [this] { ++orderly_ends_; };
     parts.force_exit = [this] { ++forced_exits_; };
     conductor_ = std::make_unique<shell::Conductor>(std::move(parts));
+    QSignalSpy opened(conductor_.get(), &shell::Conductor::opening_finished);
     conductor_->open();
+    QVERIFY(opened.wait(10000));
   }
 
   std::unique_ptr<shell::Conductor> conductor_;

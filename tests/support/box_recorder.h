@@ -15,7 +15,7 @@ class BoxRecorder {
   void install() {
     shell::set_box_script([this](const shell::BoxRequest& request) {
       std::lock_guard lock(mutex_);
-      texts_.append(shell::from_gbk(request.text));
+      texts_.append(shell::box_text(request));
       return request.buttons == shell::BoxButtons::YesNo ? shell::BoxAnswer::Yes : shell::BoxAnswer::Ok;
     });
   }

@@ -84,9 +84,12 @@ std::string ReferenceService::captcha_code(const std::string& cookie_string) con
   return reply.status == 200 ? reply.body : std::string();
 }
 
-void ReferenceService::set_fault(const std::string& path, const std::string& mode, int seconds, int count) {
+void ReferenceService::set_fault(const std::string& path, const std::string& mode, int seconds, int count,
+                                 int status, int skip) {
   control("POST", "/__test/fault?path=" + percent_encode(path) + "&mode=" + percent_encode(mode) +
-                      "&seconds=" + std::to_string(seconds) + "&count=" + std::to_string(count));
+                      "&seconds=" + std::to_string(seconds) + "&count=" + std::to_string(count) +
+                      (status > 0 ? "&status=" + std::to_string(status) : std::string()) +
+                      "&skip=" + std::to_string(skip));
 }
 
 void ReferenceService::clear_faults() { control("POST", "/__test/clear-faults"); }

@@ -60,9 +60,12 @@ class ReferenceService {
   std::string captcha_code(const std::string& cookie_string) const;
 
   // The next `count` requests to `path` (the path, or path and query when it holds "?")
-  // stall `seconds` before answering ("stall"), break off mid-reply ("break"), answer
-  // status 500 ("status500") or answer a body that is not JSON ("garbage").
-  void set_fault(const std::string& path, const std::string& mode, int seconds = 0, int count = 1);
+  // stall `seconds` before they are handled ("stall"), are handled at once and answered
+  // `seconds` later ("slow"), break off mid-reply ("break"), answer `status` (500 when 0)
+  // ("status500") or answer a body that is not JSON ("garbage"); the first `skip` requests
+  // to `path` pass unharmed.
+  void set_fault(const std::string& path, const std::string& mode, int seconds = 0, int count = 1, int status = 0,
+                 int skip = 0);
   void clear_faults();
 
   void set_points(const std::string& user, long points);

@@ -155,7 +155,10 @@ int child_main(int argc, char** argv) {
 
   // The real conductor with the real check, orderly end and forced exit.
   shell::Conductor conductor;
+  QSignalSpy opened(&conductor, &shell::Conductor::opening_finished);
   conductor.open();
+  // The check waits for the network on a worker; what it decides follows its end.
+  if (!opened.wait(60000)) std::_Exit(6);
   QApplication::processEvents();
   report_visible_windows();
   if (mode.startsWith(QLatin1String("check"))) std::_Exit(0);

@@ -32,17 +32,14 @@ class RecordingView : public workspace::RewriteView {
   }
 
  public:
-  RecordingView(std::string article, int mode) : input_{std::move(article), mode}, mode_(mode) {}
+  RecordingView(std::string article, int mode) : input_{std::move(article), mode, nullptr}, mode_(mode) {}
 
   int selected_mode() override {
     mode_reads_.fetch_add(1);
     return mode_.load();
   }
-  void clear_results() override {
-    locked([&] {
-      before_.clear();
-      after_.clear();
-    });
+  void mark_results_old() override {
+    locked([&] { marked_old_ = true; });
   }
   void show_result(const std::string& before, const std::string& after, int) override {
     locked([&] {
@@ -69,6 +66,7 @@ class RecordingView : public workspace::RewriteView {
   int mode_reads() const { return mode_reads_.load(); }
 
   std::string before_, after_, before_count_, after_count_, status_;
+  bool marked_old_ = false;
   std::vector<std::string> messages_, urls_;
 
  private:
@@ -144,17 +142,19 @@ TEST_F(RewritePass, RegisteredMemberWithoutPointsIsRefusedAndSentToTheHomePage) 
   svc_->set_points(testsupport::kDemoUser, 0);
 
   RecordingView view(gbk("没有积分的文章"), 0);
-  view.show_result("stale", "stale", 0);  // the pass clears what an earlier pass left
+  view.show_result("stale", "stale", 0);  // an earlier pass's result
   view.run();
 
   ASSERT_EQ(view.messages_.size(), 1u);
   EXPECT_EQ(view.messages_[0], gbk("伪原创失败，可能是积分不足导致请前往") + "127.0.0.1" + gbk("充值积分！"));
   ASSERT_EQ(view.urls_.size(), 1u);
   EXPECT_EQ(view.urls_[0], svc_->origin());
-  EXPECT_EQ(view.before_, "");
-  EXPECT_EQ(view.after_, "");
-  EXPECT_EQ(view.before_count_, "0");
-  EXPECT_EQ(view.after_count_, "0");
+  // The earlier result stays in the boxes: the pass only marked it as old.
+  EXPECT_TRUE(view.marked_old_);
+  EXPECT_EQ(view.before_, "stale");
+  EXPECT_EQ(view.after_, "stale");
+  EXPECT_EQ(view.before_count_, "5");
+  EXPECT_EQ(view.after_count_, "5");
   EXPECT_EQ(view.status_, workspace::status_failed());
   svc_->set_points(testsupport::kDemoUser, 50);
 }

@@ -488,7 +488,7 @@ class WorkspaceWindowTest : public QObject {
       QVERIFY(label_text(window.get(), "透明标签_之前").isEmpty());
       return;
     }
-    QCOMPARE(label_text(window.get(), "透明标签4"), QStringLiteral("内容转换中请稍后..."));
+    QCOMPARE(label_text(window.get(), "透明标签4"), QStringLiteral("正在改写…"));
     QTRY_COMPARE_WITH_TIMEOUT(label_text(window.get(), "透明标签4"), QStringLiteral("转换成功"), kRewriteWaitMs);
     QCOMPARE(boxes_.texts(), QStringList());
     QCOMPARE(control<QPlainTextEdit>(window.get(), "超级编辑框2")->toPlainText(), article);
@@ -558,10 +558,12 @@ class WorkspaceWindowTest : public QObject {
     QTest::mouseMove(window.get(), check_in->geometry().center());
     QTRY_VERIFY(check_in->underMouse());
     QVERIFY(check_in->grab().toImage() != resting);
+    // The answer comes back from a worker; the second check-in after the first one's answer.
     QTest::mouseClick(check_in, Qt::LeftButton);
+    QTRY_COMPARE(boxes_.texts().size(), 1);
     QTest::mouseClick(check_in, Qt::LeftButton);
-    QCOMPARE(boxes_.texts(), (QStringList{QStringLiteral("签到成功，获得10积分"),
-                                          QStringLiteral("今天已经签到过了，明天再来吧")}));
+    QTRY_COMPARE(boxes_.texts(), (QStringList{QStringLiteral("签到成功，获得10积分"),
+                                              QStringLiteral("今天已经签到过了，明天再来吧")}));
   }
 
   void logoAndNoticeOpenTheHomePage() {

@@ -52,6 +52,9 @@ void configure(httplib::Server& server, ServiceContext& ctx, std::atomic<long>& 
     return ctx.faults.apply(req, res) ? httplib::Server::HandlerResponse::Handled
                                       : httplib::Server::HandlerResponse::Unhandled;
   });
+  server.set_post_routing_handler([&ctx](const httplib::Request& req, httplib::Response&) {
+    ctx.faults.delay_reply(req);
+  });
   add_test_routes(server, ctx);
 }
 

@@ -61,9 +61,10 @@ void add_test_routes(httplib::Server& server, ServiceContext& ctx) {
     auto q = query_fields(req);
     FaultMode mode;
     if (field(q, "path").empty() || !parse_fault_mode(field(q, "mode"), mode))
-      return bad_request(res, "need path= and mode=stall|break|status500|garbage");
+      return bad_request(res, "need path= and mode=stall|slow|break|status500|garbage");
     ctx.faults.arm(field(q, "path"), mode, static_cast<int>(number(field(q, "seconds"), 0)),
-                   static_cast<int>(number(field(q, "count"), 1)));
+                   static_cast<int>(number(field(q, "count"), 1)), static_cast<int>(number(field(q, "status"), 500)),
+                   static_cast<int>(number(field(q, "skip"), 0)));
     res.set_content("ok\n", "text/plain");
   });
   server.Post("/__test/clear-faults", [&ctx](const Request&, Response& res) {

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -79,6 +80,18 @@ QLabel* make_picture_box(QWidget* parent, const char* name, QRect place, const Q
   return box;
 }
 
+// A captcha box says in small grey words when its picture is on its way or did not come.
+void prepare_captcha_box(QLabel* box) {
+  box->setAlignment(Qt::AlignCenter);
+  box->setWordWrap(true);
+  QFont font = box->font();
+  font.setPixelSize(11);
+  box->setFont(font);
+  QPalette palette = box->palette();
+  palette.setColor(QPalette::WindowText, QColor(107, 114, 128));
+  box->setPalette(palette);
+}
+
 QCheckBox* make_check_box(QWidget* page, const char* name, QRect place, const char* label_name,
                           const char* caption, QRect label_place) {
   auto* box = new QCheckBox(page);
@@ -151,9 +164,11 @@ void SignInWindow::build_login_page(QWidget* page) {
   user_edit_ = make_edit(page, "编辑框1", {41, 55, 192, 24}, nullptr);
   password_edit_ = make_edit(page, "编辑框2", {41, 104, 192, 24}, password_style_);
   code_edit_ = make_edit(page, "编辑框3", {41, 160, 87, 24}, nullptr);
-  // Enter starts the sign-in in the code box only.
+  // Enter starts the sign-in in the code box only, and a held-down Enter only once.
+  code_edit_->installEventFilter(this);
   connect(code_edit_, &QLineEdit::returnPressed, this, &SignInWindow::sign_in);
   login_captcha_ = make_picture_box(page, "图片框1", {160, 152, 96, 32}, {});
+  prepare_captcha_box(login_captcha_);
   login_captcha_->setCursor(Qt::PointingHandCursor);
   login_captcha_->installEventFilter(this);
   remember_account_ = make_check_box(page, "选择框_记住账号", {24, 194, 14, 14}, "透明标签1", "记住账号", {42, 192, 48, 16});
@@ -180,6 +195,7 @@ void SignInWindow::build_register_page(QWidget* page) {
   email_edit_ = make_edit(page, "编辑框6", {48, 138, 190, 28}, nullptr);
   register_code_edit_ = make_edit(page, "编辑框7", {48, 178, 98, 28}, nullptr);
   register_captcha_ = make_picture_box(page, "图片框5", {155, 180, 96, 32}, {});
+  prepare_captcha_box(register_captcha_);
   register_captcha_->setCursor(Qt::PointingHandCursor);
   register_captcha_->installEventFilter(this);
   register_button_ = new PictureButton({}, page, QStringLiteral("注册"));
@@ -189,7 +205,17 @@ void SignInWindow::build_register_page(QWidget* page) {
 }
 
 void SignInWindow::load_opening() {
-  show_captcha(login_captcha_, login_captcha());
+  // The captcha comes from the worker that started at program start; the window does not
+  // wait for it, so a slow service cannot keep it from showing.
+  show_captcha_loading(login_captcha_);
+  login_captcha_loading_ = true;
+  std::thread([window = shell::ReturnPath(this), self = this] {
+    const std::string bytes = login_captcha();
+    window.post([self, bytes] {
+      self->login_captcha_loading_ = false;
+      self->show_captcha(self->login_captcha_, bytes);
+    });
+  }).detach();
   attach_hint_text(this, user_edit_, web::gbk("请输入账号"));
   attach_hint_text(this, password_edit_, web::gbk("请输入密码"));
   attach_hint_text(this, code_edit_, web::gbk("请输入验证码"));
@@ -203,18 +229,42 @@ void SignInWindow::show_centred() {
 }
 
 void SignInWindow::load_captcha(QLabel* box, shell::SharedCookieString& cookies) {
-  show_captcha(box, fetch_captcha(cookies));
+  bool& loading = box == login_captcha_ ? login_captcha_loading_ : register_captcha_loading_;
+  if (loading) return;
+  loading = true;
+  show_captcha_loading(box);
+  std::thread([window = shell::ReturnPath(this), self = this, box, &cookies] {
+    const std::string bytes = fetch_captcha(cookies);
+    window.post([self, box, bytes] {
+      (box == self->login_captcha_ ? self->login_captcha_loading_ : self->register_captcha_loading_) = false;
+      self->show_captcha(box, bytes);
+    });
+  }).detach();
+}
+
+void SignInWindow::show_captcha_loading(QLabel* box) {
+  box->clear();
+  box->setText(QStringLiteral("验证码加载中…"));
 }
 
 void SignInWindow::show_captcha(QLabel* box, const std::string& bytes) {
-  // The picture exactly as sent; bytes that are no picture leave the box empty.
+  // The picture exactly as sent; bytes that are no picture say how to try again.
   const QImage picture =
       shell::decode_picture(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
   if (picture.isNull()) {
     box->clear();
+    box->setText(QStringLiteral("点击重新获取验证码"));
   } else {
     box->setPixmap(QPixmap::fromImage(picture));
   }
+}
+
+void SignInWindow::focus_first_empty_box() {
+  // With a remembered account the writer's next keys are the captcha's.
+  for (QLineEdit* box : {user_edit_, password_edit_, code_edit_}) {
+    if (box->text().isEmpty()) return box->setFocus();
+  }
+  code_edit_->setFocus();
 }
 
 void SignInWindow::fill_remembered_account() {
@@ -231,6 +281,7 @@ void SignInWindow::fill_remembered_account() {
     store_note_->show();
   }
   apply_remember_boxes(login.remember_account, login.remember_password);
+  focus_first_empty_box();
 }
 
 void SignInWindow::remember_account(const std::string& user_name, const std::string& password) {
@@ -270,6 +321,12 @@ void SignInWindow::sign_in() {
   // The exchanges run on a worker so the window keeps painting; a second press meanwhile
   // starts nothing.
   if (signing_in_) return;
+  // An empty code can only be refused, and it spends the captcha: nothing is sent.
+  if (code_edit_->text().isEmpty()) {
+    shell::info_box(web::gbk("请输入验证码"));
+    code_edit_->setFocus();
+    return;
+  }
   signing_in_ = true;
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   const QString shown_name = user_edit_->text();
@@ -334,7 +391,11 @@ void SignInWindow::show_register_page() {
   login_tab_->set_look(kLoginTabUnselected);
 }
 
-void SignInWindow::select_login_page() { pages_->setCurrentIndex(0); }
+void SignInWindow::show_registered_account(const std::string& user_name) {
+  show_login_page();
+  user_edit_->setText(shell::from_gbk(user_name));
+  focus_first_empty_box();
+}
 
 void SignInWindow::replace_register_captcha() {
   register_code_edit_->clear();
@@ -357,11 +418,13 @@ void SignInWindow::register_clicked() {
   // still there; the page switch reaches the window only while it is.
   std::thread([form, window = shell::ReturnPath(this), this_window = this] {
     const RegistrationResult result = send_registration(form);
-    auto select_login_page = [&] { window.post([this_window] { this_window->select_login_page(); }); };
-    if (result.accepted) select_login_page();
+    auto show_new_account = [&] {
+      window.post([this_window, name = form.account] { this_window->show_registered_account(name); });
+    };
+    if (result.accepted) show_new_account();
     shell::info_box(result.message);
     if (result.accepted) {
-      select_login_page();
+      show_new_account();
     } else {
       // The attempt spent the register captcha: show a new one and empty the code box.
       window.post([this_window] { this_window->replace_register_captcha(); });
@@ -370,6 +433,10 @@ void SignInWindow::register_clicked() {
 }
 
 bool SignInWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == code_edit_ && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->isAutoRepeat() && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) return true;
+  }
   if (event->type() == QEvent::MouseButtonPress &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     if (watched == login_captcha_) {

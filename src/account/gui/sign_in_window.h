@@ -55,8 +55,9 @@ class SignInWindow : public QWidget {
 
   // Reads the register page's boxes.
   RegistrationForm registration_form() const;
-  // Selects the login page without touching the page buttons' looks.
-  void select_login_page();
+  // After a registration: the login page, selected in the tab bar too, with the new account
+  // (GBK) in its account box.
+  void show_registered_account(const std::string& user_name);
   // After a refused registration: a new register captcha and an empty code box.
   void replace_register_captcha();
 
@@ -79,8 +80,12 @@ class SignInWindow : public QWidget {
   void build_register_page(QWidget* page);
   // Once, when the register page is first shown.
   void load_register_page_pictures();
+  // Fetches a new captcha on a worker; the box says so meanwhile, and how to retry when the
+  // picture does not come. A press while one is on its way starts nothing.
   void load_captcha(QLabel* box, shell::SharedCookieString& cookies);
+  void show_captcha_loading(QLabel* box);
   void show_captcha(QLabel* box, const std::string& bytes);
+  void focus_first_empty_box();
   void finish_sign_in(const SignInResult& result, const QString& shown_name, const std::string& password);
   void end_busy();
   void remember_account(const std::string& user_name, const std::string& password);
@@ -114,6 +119,8 @@ class SignInWindow : public QWidget {
   QLabel* store_note_ = nullptr;              // says why 选择框_记住密码 is greyed out
 
   bool signing_in_ = false;  // the sign-in exchanges are under way
+  bool login_captcha_loading_ = false;
+  bool register_captcha_loading_ = false;
   bool register_pictures_loaded_ = false;
   QPoint drag_offset_;
   bool dragging_ = false;

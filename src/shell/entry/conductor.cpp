@@ -2,15 +2,19 @@
 
 #include <QEvent>
 #include <QTimer>
+#include <thread>
 
 #include "account/captcha_request.h"
 #include "account/gui/sign_in_window.h"
 #include "shell/gui/application.h"
 #include "shell/gui/picture_prefetch.h"
+#include "shell/gui/return_path.h"
+#include "shell/overridable_setting.h"
 #include "shell/gui/qt_text.h"
 #include "shell/install_kind.h"
 #include "shell/program_end.h"
 #include "shell/startup_clock.h"
+#include "updater/gui/update_checking_window.h"
 #include "updater/gui/update_window.h"
 #include "updater/update_ending.h"
 #include "workspace/gui/workspace_window.h"
@@ -21,10 +25,19 @@ namespace {
 
 using Outcome = updater::UpdateCheckResult::Outcome;
 
+// The update check may take this long before a window says that it is running.
+OverridableSetting<int>& checking_window_delay() {
+  static OverridableSetting<int> setting{500};
+  return setting;
+}
+
 }  // namespace
 
+void Conductor::set_checking_window_delay_for_testing(int ms) { checking_window_delay().override_for_testing(ms); }
+
 Conductor::Conductor(ConductorParts parts) : parts_(std::move(parts)) {
-  if (!parts_.check_for_update) parts_.check_for_update = updater::check_for_update;
+  if (!parts_.fetch_update) parts_.fetch_update = updater::fetch_update_facts;
+  if (!parts_.settle_update) parts_.settle_update = updater::settle_update_check;
   if (!parts_.end_program) parts_.end_program = [] { shell::end_program(); };
   if (!parts_.force_exit) parts_.force_exit = [] { shell::force_exit(); };
 }
@@ -55,8 +68,30 @@ void Conductor::open() {
   if (install_kind() == InstallKind::Portable) {
     updater::remove_update_leftovers(program_folder(), own_executable_name());
   }
-  const updater::UpdateCheckResult check = parts_.check_for_update();
+  // The check waits for the network on a worker; the screen says so if that takes long.
+  checking_ = true;
+  QTimer::singleShot(checking_window_delay().get(), this, [this] {
+    if (!checking_) return;
+    auto* window = new updater::UpdateCheckingWindow;
+    checking_window_ = window;
+    window->show_centred();
+  });
+  std::thread([fetch = parts_.fetch_update, conductor = ReturnPath(this), self = this,
+               window = QPointer<account::SignInWindow>(sign_in)] {
+    const updater::UpdateFacts facts = fetch();
+    conductor.post([self, window, facts] { self->finish_opening(window, facts); });
+  }).detach();
+}
+
+void Conductor::finish_opening(account::SignInWindow* sign_in, const updater::UpdateFacts& facts) {
+  checking_ = false;
+  if (checking_window_) {
+    checking_window_->hide();
+    checking_window_->deleteLater();
+  }
   startup_clock::mark(startup_clock::Step::UpdateChecked);
+  if (sign_in == nullptr) return emit opening_finished();
+  const updater::UpdateCheckResult check = parts_.settle_update(facts);
   switch (check.outcome) {
     case Outcome::Current:
       sign_in->show_centred();
@@ -67,17 +102,18 @@ void Conductor::open() {
     case Outcome::Declined:
       parts_.force_exit();
       sign_in->close_later();
-      return;
+      return emit opening_finished();
     case Outcome::Offline:
     case Outcome::ManifestUnavailable:
       parts_.end_program();
       sign_in->close_later();
-      return;
+      return emit opening_finished();
   }
   sign_in->fill_remembered_account();
   // Closing is asked for only now: reading the credential store runs a local event loop,
   // which must not find the sign-in window already on its way out.
   if (check.outcome == Outcome::Accepted) sign_in->close_later();
+  emit opening_finished();
 }
 
 workspace::WorkspaceWindow* Conductor::open_workspace(const QString& user_name) {

@@ -6,11 +6,15 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
 #include "updater/gui/update_check_flow.h"
 
+namespace account {
+class SignInWindow;
+}
 namespace workspace {
 class WorkspaceWindow;
 }
@@ -20,7 +24,10 @@ namespace shell {
 // What the conductor takes from outside. The program uses the defaults; tests put in their
 // own update check and watch the endings instead of ending.
 struct ConductorParts {
-  std::function<updater::UpdateCheckResult()> check_for_update = updater::check_for_update;
+  // The update check in two halves: the network's answers, fetched on a worker, and what
+  // follows from them (messages, the question), on the UI thread.
+  std::function<updater::UpdateFacts()> fetch_update = updater::fetch_update_facts;
+  std::function<updater::UpdateCheckResult(const updater::UpdateFacts&)> settle_update = updater::settle_update_check;
   std::function<void()> end_program;  // default: the orderly end
   std::function<void()> force_exit;   // default: the forced exit
 };
@@ -36,20 +43,32 @@ class Conductor : public QObject {
 
   // The opening, in order: the sign-in window (hidden) with its captcha and hint texts, the
   // update check, then the remembered account. The check decides whether the sign-in window
-  // shows, the update window takes over, or the program ends.
+  // shows, the update window takes over, or the program ends. Returns at once: the check
+  // waits for the network on a worker (a small window says so when it takes longer than
+  // half a second), and opening_finished() follows its end.
   void open();
+
+  // Test hook: how long the check may take before the window saying so shows.
+  static void set_checking_window_delay_for_testing(int ms);
 
   // The hand-over after a sign-in: the workspace window for `user_name`, wired to the
   // program's endings, shown.
   workspace::WorkspaceWindow* open_workspace(const QString& user_name);
 
+ signals:
+  // The opening has done all it does: a window shows, or the program was told to end.
+  void opening_finished();
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void finish_opening(account::SignInWindow* sign_in, const updater::UpdateFacts& facts);
   void open_update_window(const updater::UpdateManifest& manifest);
 
   ConductorParts parts_;
+  QPointer<QWidget> checking_window_;
+  bool checking_ = false;
 };
 
 }  // namespace shell

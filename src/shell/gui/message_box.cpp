@@ -71,7 +71,7 @@ void name_buttons_in_chinese(QMessageBox& box) {
 // No owner window: the box is a top-level window of its own.
 QMessageBox* make_box(const BoxRequest& request) {
   auto* box = new QMessageBox(icon_of(request.icon), from_gbk(request.caption),
-                              from_gbk(request.text), buttons_of(request.buttons));
+                              box_text(request), buttons_of(request.buttons));
   box->setTextFormat(Qt::PlainText);
   box->setObjectName(QStringLiteral("standard_box"));
   name_buttons_in_chinese(*box);
@@ -134,6 +134,10 @@ BoxAnswer show_box(BoxRequest request) {
   if (app == nullptr) return answer_of(-1, request.buttons);  // no windows in this process
   if (QThread::currentThread() == app->thread()) return show_on_ui_thread(request);
   return show_for_worker(request);
+}
+
+QString box_text(const BoxRequest& request) {
+  return request.text_is_utf8 ? QString::fromStdString(request.text) : from_gbk(request.text);
 }
 
 void info_box(const std::string& gbk_text) {

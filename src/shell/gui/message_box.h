@@ -4,6 +4,7 @@
 // waits until it is closed. Texts are GBK and are always shown as plain text.
 #pragma once
 
+#include <QString>
 #include <functional>
 #include <string>
 
@@ -18,7 +19,11 @@ struct BoxRequest {
   std::string caption;   // GBK
   BoxButtons buttons = BoxButtons::Ok;
   BoxIcon icon = BoxIcon::Information;
+  bool text_is_utf8 = false;  // for text that names characters GBK lacks
 };
+
+// The request's text as the box shows it.
+QString box_text(const BoxRequest& request);
 
 // Shows the box and returns the user's answer. Caption defaults to "信息：".
 BoxAnswer show_box(BoxRequest request);

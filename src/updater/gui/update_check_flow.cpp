@@ -19,13 +19,21 @@ using Outcome = UpdateCheckResult::Outcome;
 
 }  // namespace
 
-UpdateCheckResult check_for_update() {
-  UpdateCheckResult result;
+UpdateFacts fetch_update_facts() {
+  UpdateFacts facts;
   // The manifest is fetched first, whether or not the probe then passes.
-  const UrlReadResult fetched = read_url(manifest_url(), kPhaseTimeoutSeconds);
-  shell::update_manifest() = text::bytes_to_text(fetched.body);
+  facts.manifest_text = text::bytes_to_text(read_url(manifest_url(), kPhaseTimeoutSeconds).body);
+  facts.online = probe_connectivity(connectivity_probe_url(), kPhaseTimeoutSeconds);
+  return facts;
+}
+
+UpdateCheckResult check_for_update() { return settle_update_check(fetch_update_facts()); }
+
+UpdateCheckResult settle_update_check(const UpdateFacts& facts) {
+  UpdateCheckResult result;
+  shell::update_manifest() = facts.manifest_text;
   result.manifest = read_manifest(shell::update_manifest());
-  const bool online = probe_connectivity(connectivity_probe_url(), kPhaseTimeoutSeconds);
+  const bool online = facts.online;
 
   switch (decide_update(result.manifest, online, shell::install_kind())) {
     case UpdateCheckDecision::ShowSignIn:

@@ -3,6 +3,8 @@
 // window: the program's conductor acts on the result.
 #pragma once
 
+#include <string>
+
 #include "updater/manifest.h"
 
 namespace updater {
@@ -20,8 +22,21 @@ struct UpdateCheckResult {
   UpdateManifest manifest;  // the manifest as read, once
 };
 
-// Fetches the manifest into shell::update_manifest(), probes and decides; for another
-// version asks "update now?". Runs on the UI thread and blocks it meanwhile.
+// What the network says: the manifest as fetched (empty when the fetch failed) and whether
+// the connectivity probe passed.
+struct UpdateFacts {
+  std::string manifest_text;
+  bool online = false;
+};
+
+// Fetches the manifest, then probes. Any thread: it only waits for the network.
+UpdateFacts fetch_update_facts();
+
+// Keeps the manifest in shell::update_manifest() and decides; shows the messages and, for
+// another version, asks "update now?". UI thread.
+UpdateCheckResult settle_update_check(const UpdateFacts& facts);
+
+// Both in turn, on the calling thread.
 UpdateCheckResult check_for_update();
 
 }  // namespace updater

@@ -25,6 +25,7 @@ namespace {
 
 constexpr int kCopiedNoticeMs = 2000;
 const QColor kHighlight(0xFE, 0xF3, 0xC7);  // a soft amber that reads well on white
+const QColor kOldHighlight(0xFE, 0xF9, 0xE7);  // the same, faded while a new pass runs
 
 shell::OverridableSetting<std::function<SaveChoice()>>& save_dialog_override() {
   static shell::OverridableSetting<std::function<SaveChoice()>> setting{nullptr};
@@ -103,6 +104,12 @@ void ResultTools::clear() {
   apply_highlight();
 }
 
+void ResultTools::show_old(bool old) {
+  old_ = old;
+  rate_->setStyleSheet(old ? QStringLiteral("color: #C4C9D1;") : QStringLiteral("color: #6B7280;"));
+  apply_highlight();
+}
+
 void ResultTools::apply_highlight() {
   QList<QTextEdit::ExtraSelection> selections;
   if (highlight_->isChecked()) {
@@ -111,7 +118,7 @@ void ResultTools::apply_highlight() {
       selection.cursor = QTextCursor(after_->document());
       selection.cursor.setPosition(position);
       selection.cursor.setPosition(position + length, QTextCursor::KeepAnchor);
-      selection.format.setBackground(kHighlight);
+      selection.format.setBackground(old_ ? kOldHighlight : kHighlight);
       selections.append(selection);
     }
   }

@@ -32,8 +32,10 @@ class ResultTools : public QObject {
 
   // After a finished request: the spans of `after` (GBK, CR LF) that are new, and the rate.
   void show_changes(const std::string& after, const RewriteChanges& changes);
-  // A new pass starts: no highlight, no rate.
+  // No highlight, no rate.
   void clear();
+  // While a new pass runs the last result's highlight and rate stay, paler.
+  void show_old(bool old);
 
   void copy_result();
   void save_result();
@@ -53,6 +55,7 @@ class ResultTools : public QObject {
   QPushButton* copy_ = nullptr;       // 按钮_复制
   QPushButton* save_ = nullptr;       // 按钮_保存
   QLabel* rate_ = nullptr;            // 透明标签_改写率
+  bool old_ = false;
   std::vector<std::pair<int, int>> spans_;  // positions and lengths in the after box's text
 };
 

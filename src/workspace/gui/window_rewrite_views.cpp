@@ -47,6 +47,9 @@ RewriteChanges WindowResultPath::show_texts(const std::string& before, const std
     window->before_edit_->setPlainText(before_text);
     window->after_edit_->setPlainText(after_text);
     window->tools_->show_changes(after, changes);
+    window->show_results_old(false);
+    // The counts follow what the boxes show, also between the parts of a long article.
+    window->show_result_counts();
   });
   return changes;
 }
@@ -62,16 +65,19 @@ void WindowResultPath::show_failure(const std::string& message, const std::strin
 }
 
 void WindowResultPath::show_status(const std::string& status) {
-  path_.post([window = window_, status = shell::from_gbk(status)] { window->status_label_->setText(status); });
+  path_.post([window = window_, status = shell::from_gbk(status)] { window->show_pass_caption(status); });
+}
+
+void WindowResultPath::mark_results_old() {
+  path_.post([window = window_] { window->show_results_old(true); });
 }
 
 void WindowResultPath::finish(const std::string& status) {
   path_.post([window = window_, status = shell::from_gbk(status)] {
-    window->before_count_label_->setText(shell::from_gbk(result_count_caption(box_text(window->before_edit_))));
-    window->after_count_label_->setText(shell::from_gbk(result_count_caption(box_text(window->after_edit_))));
-    window->status_label_->setText(status);
-    window->status_label_->setToolTip({});
+    window->show_results_old(false);
+    window->show_result_counts();
     window->end_pass();
+    window->show_status(status);
     window->save_result_draft();
   });
 }
@@ -82,13 +88,7 @@ int WindowRewriteView::selected_mode() {
   return index;
 }
 
-void WindowRewriteView::clear_results() {
-  path_.post([window = window_] {
-    window->before_edit_->clear();
-    window->after_edit_->clear();
-    window->tools_->clear();
-  });
-}
+void WindowRewriteView::mark_results_old() { WindowResultPath::mark_results_old(); }
 
 void WindowRewriteView::show_result(const std::string& before, const std::string& after, int mode) {
   keep_in_history(before, after, mode, show_texts(before, after).rate_percent);

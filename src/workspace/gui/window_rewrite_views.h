@@ -31,6 +31,8 @@ class WindowResultPath {
   void keep_in_history(const std::string& before, const std::string& after, int mode, int rate_percent);
   void show_failure(const std::string& message, const std::string& page);
   void show_status(const std::string& status);
+  // The boxes keep what they show, marked as old until the first new result.
+  void mark_results_old();
   void finish(const std::string& status);
 
  protected:
@@ -44,7 +46,7 @@ class WindowRewriteView : public RewriteView, private WindowResultPath {
   using WindowResultPath::WindowResultPath;
 
   int selected_mode() override;
-  void clear_results() override;
+  void mark_results_old() override;
   void show_result(const std::string& before, const std::string& after, int mode) override;
   void show_failure(const std::string& message, const std::string& page) override;
   void finish(const std::string& status) override;

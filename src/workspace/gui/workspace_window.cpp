@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QDateTime>
 #include <QShortcut>
+#include <QTextEdit>
 #include <QTimer>
 #include <thread>
 
@@ -35,6 +36,7 @@
 #include "workspace/rewrite_parts.h"
 #include "workspace/rewrite.h"
 #include "workspace/session_checks.h"
+#include "workspace/unsendable_characters.h"
 
 namespace workspace {
 
@@ -74,6 +76,21 @@ QPlainTextEdit* rich_edit(QWidget* parent, const char* name, QRect place) {
 
 QString asset(const char* name) { return QStringLiteral(":/assets/") + QString::fromLatin1(name); }
 
+// Sets the text in the largest size from 12 px down that fits the label's width, so a long
+// text stays whole beside its neighbours.
+void set_fitting_text(QLabel* label, const QString& text, int smallest_px) {
+  QFont font = label->font();
+  font.setPixelSize(12);
+  while (font.pixelSize() > smallest_px && QFontMetrics(font).horizontalAdvance(text) > label->width()) {
+    font.setPixelSize(font.pixelSize() - 1);
+  }
+  label->setFont(font);
+  label->setText(text);
+}
+
+const QColor kOldResultText(0x9C, 0xA3, 0xAF);
+constexpr int kWaitTickMs = 1000;
+
 }  // namespace
 
 using shell::PictureButton;
@@ -102,6 +119,10 @@ WorkspaceWindow::WorkspaceWindow(QWidget* parent)
   const int period = watchdog_period_override().get();
   watchdog_timer_->start(period > 0 ? period : kWatchdogPeriodMs);
   colour_timer_->start(kColourPeriodMs);
+
+  wait_ticker_ = new QTimer(this);
+  wait_ticker_->setInterval(kWaitTickMs);
+  connect(wait_ticker_, &QTimer::timeout, this, &WorkspaceWindow::show_waiting_time);
 
   // Tab moves through the controls in reading order.
   QWidget::setTabOrder(article_edit_, parts_button_);
@@ -140,6 +161,10 @@ void WorkspaceWindow::restore_draft() {
   if (draft && (!draft->before.empty() || !draft->after.empty())) {
     before_count_label_->setText(shell::from_gbk(result_count_caption(draft->before)));
     after_count_label_->setText(shell::from_gbk(result_count_caption(draft->after)));
+    // The draft keeps the texts only: the changes and the rate are worked out again.
+    if (!draft->after.empty()) tools_->show_changes(draft->after, compare_rewrite(draft->before, draft->after));
+  } else {
+    tools_->clear();
   }
 }
 
@@ -195,6 +220,7 @@ void WorkspaceWindow::build_top_bar() {
       "QPushButton:hover { background: rgba(255,255,255,0.15); }"));
   connect(history_button_, &QPushButton::clicked, this, &WorkspaceWindow::open_history);
   auto* history_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);
+  history_key->setAutoRepeat(false);
   connect(history_key, &QShortcut::activated, this, &WorkspaceWindow::open_history);
 
   group_label_ = transparent_label(this, "透明标签_用户组", {653, 7, 56, 24});
@@ -251,10 +277,25 @@ void WorkspaceWindow::build_article_row() {
       "QPushButton:pressed { background: #1D4ED8; }"
       "QPushButton:disabled { background: #93B4F5; }"));
   connect(rewrite_button_, &QPushButton::clicked, this, &WorkspaceWindow::start_rewrite);
+  // A held-down key presses once: each press may cost points.
   auto* rewrite_shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
+  rewrite_shortcut->setAutoRepeat(false);
   connect(rewrite_shortcut, &QShortcut::activated, this, &WorkspaceWindow::start_rewrite);
 
   status_label_ = transparent_label(this, "透明标签4", {871, 354, 113, 14});
+
+  // Takes the rewrite button's place while a pass waits for the service.
+  stop_button_ = new QPushButton(QStringLiteral("停止等待"), this);
+  stop_button_->setObjectName(QStringLiteral("按钮_停止等待"));
+  stop_button_->setGeometry(rewrite_button_->geometry());
+  stop_button_->setCursor(Qt::PointingHandCursor);
+  stop_button_->setToolTip(QStringLiteral("不再等待服务器的回复"));
+  stop_button_->setStyleSheet(QStringLiteral(
+      "QPushButton { background: white; color: #B91C1C; border: 1px solid #FCA5A5; border-radius: 6px; }"
+      "QPushButton:pressed { background: #FEE2E2; }"
+      "QPushButton:disabled { color: #9CA3AF; border-color: #E5E7EB; }"));
+  stop_button_->hide();
+  connect(stop_button_, &QPushButton::clicked, this, &WorkspaceWindow::stop_waiting_clicked);
 
   // An article over one request's limit can be rewritten in parts, after a question.
   parts_button_ = new QPushButton(QStringLiteral("分段改写"), this);
@@ -310,15 +351,8 @@ void WorkspaceWindow::centre_on_screen() {
 void WorkspaceWindow::count_article() {
   const long count = web::char_count(box_text(article_edit_));
   parts_button_->setEnabled(count > kMaxArticleChars);
-  const QString caption = shell::from_gbk(count_caption(count));
   // "超额啦！" is wider than the count's pill: a smaller size keeps it clear of "字".
-  QFont font = count_label_->font();
-  font.setPixelSize(12);
-  while (font.pixelSize() > 8 && QFontMetrics(font).horizontalAdvance(caption) > count_label_->width()) {
-    font.setPixelSize(font.pixelSize() - 1);
-  }
-  count_label_->setFont(font);
-  count_label_->setText(caption);
+  set_fitting_text(count_label_, shell::from_gbk(count_caption(count)), 8);
 }
 
 void WorkspaceWindow::restrict_mode(int index) {
@@ -331,46 +365,121 @@ void WorkspaceWindow::restrict_mode(int index) {
 void WorkspaceWindow::start_rewrite() {
   // One paid request per press: presses while a pass runs start nothing.
   if (pass_running_) return;
-  RewriteInput input{box_text(article_edit_), mode_box_->currentIndex()};
+  RewriteInput input{box_text(article_edit_), mode_box_->currentIndex(), nullptr};
   const std::string refusal = article_refusal(input.article);
   if (!refusal.empty()) {
     shell::info_box(refusal);
     return;
   }
+  if (!confirm_sendable()) return;
   begin_pass();
-  // Detached: a pass can be neither cancelled nor waited for; its view outlives the window.
+  input.stop = stop_;
+  // Detached: the pass is never waited for, only told to stop; its view outlives the window.
   std::thread([input = std::move(input), view = WindowRewriteView(this)]() mutable { rewrite_worker(input, view); })
       .detach();
-  status_label_->setText(shell::from_gbk(status_working()));
+  show_pass_caption(shell::from_gbk(status_working()));
+}
+
+bool WorkspaceWindow::confirm_sendable() {
+  const UnsendableCharacters found = find_unsendable_characters(article_edit_->toPlainText().toStdU16String());
+  if (found.empty()) return true;
+  QList<QTextEdit::ExtraSelection> marks;
+  for (const UnsendableCharacters::Place& place : found.places) {
+    QTextEdit::ExtraSelection mark;
+    mark.cursor = QTextCursor(article_edit_->document());
+    mark.cursor.setPosition(static_cast<int>(place.position));
+    mark.cursor.setPosition(static_cast<int>(place.position + place.length), QTextCursor::KeepAnchor);
+    mark.format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+    mark.format.setUnderlineColor(QColor(0xDC, 0x26, 0x26));
+    marks.append(mark);
+  }
+  article_edit_->setExtraSelections(marks);
+  shell::BoxRequest question{unsendable_question(found), {}, shell::BoxButtons::YesNo, shell::BoxIcon::Question};
+  question.text_is_utf8 = true;
+  const bool go_on = shell::show_box(question) == shell::BoxAnswer::Yes;
+  article_edit_->setExtraSelections({});
+  return go_on && !pass_running_;
 }
 
 void WorkspaceWindow::begin_pass() {
   pass_running_ = true;
+  stop_ = std::make_shared<std::atomic<bool>>(false);
   show_rewrite_busy(rewrite_button_, true);
+  rewrite_button_->hide();
+  stop_button_->setEnabled(true);
+  stop_button_->show();
   parts_button_->setEnabled(false);
 }
 
 void WorkspaceWindow::end_pass() {
   pass_running_ = false;
+  stop_.reset();
+  wait_ticker_->stop();
+  pass_caption_.clear();
+  stop_button_->hide();
   show_rewrite_busy(rewrite_button_, false);
+  rewrite_button_->show();
   count_article();
+}
+
+void WorkspaceWindow::stop_waiting_clicked() {
+  if (!pass_running_) return;
+  const shell::BoxAnswer answer = shell::show_box(shell::BoxRequest{
+      web::gbk("服务器可能已经扣除本次积分，仍要停止等待吗？"), {}, shell::BoxButtons::YesNo, shell::BoxIcon::Question});
+  if (answer != shell::BoxAnswer::Yes || !pass_running_ || !stop_) return;
+  stop_->store(true);
+  stop_button_->setEnabled(false);
+}
+
+void WorkspaceWindow::show_pass_caption(const QString& caption) {
+  pass_caption_ = caption;
+  wait_clock_.start();
+  wait_ticker_->start();
+  show_status(caption);
+}
+
+void WorkspaceWindow::show_waiting_time() {
+  if (!pass_running_) return wait_ticker_->stop();
+  const qint64 seconds = wait_clock_.elapsed() / 1000;
+  show_status(pass_caption_ + QStringLiteral(" 已等待 %1 秒").arg(seconds));
+}
+
+void WorkspaceWindow::show_status(const QString& text) {
+  set_fitting_text(status_label_, text, 9);
+  status_label_->setToolTip({});
+}
+
+void WorkspaceWindow::show_results_old(bool old) {
+  for (QPlainTextEdit* box : {before_edit_, after_edit_}) {
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Text, old ? kOldResultText : article_edit_->palette().color(QPalette::Text));
+    box->setPalette(palette);
+  }
+  for (QLabel* label : {before_count_label_, after_count_label_}) {
+    label->setStyleSheet(old ? QStringLiteral("color: %1;").arg(kOldResultText.name()) : QString());
+  }
+  tools_->show_old(old);
+}
+
+void WorkspaceWindow::show_result_counts() {
+  before_count_label_->setText(shell::from_gbk(result_count_caption(box_text(before_edit_))));
+  after_count_label_->setText(shell::from_gbk(result_count_caption(box_text(after_edit_))));
 }
 
 void WorkspaceWindow::start_parts_rewrite() {
   if (pass_running_) return;
   const std::vector<std::string> parts = split_article(box_text(article_edit_));
   if (parts.empty()) return;
+  if (!confirm_sendable()) return;
   const shell::BoxAnswer answer = shell::show_box(shell::BoxRequest{
       parts_question(static_cast<int>(parts.size())), {}, shell::BoxButtons::YesNo, shell::BoxIcon::Question});
   if (answer != shell::BoxAnswer::Yes || pass_running_) return;
   begin_pass();
-  before_edit_->clear();
-  after_edit_->clear();
-  tools_->clear();
-  status_label_->setText(shell::from_gbk(part_progress_caption(1, static_cast<int>(parts.size()))));
-  std::thread([parts, view = WindowPartsView(this, mode_box_->currentIndex()), mode = mode_box_->currentIndex()]() mutable {
-    rewrite_parts_worker(parts, mode, view);
-  }).detach();
+  show_results_old(true);
+  show_pass_caption(shell::from_gbk(part_progress_caption(1, static_cast<int>(parts.size()))));
+  std::thread([parts, view = WindowPartsView(this, mode_box_->currentIndex()), mode = mode_box_->currentIndex(),
+               stop = stop_]() mutable { rewrite_parts_worker(parts, mode, view, stop); })
+      .detach();
 }
 
 void WorkspaceWindow::open_history() {
@@ -401,17 +510,34 @@ void WorkspaceWindow::recolour_notice() {
 }
 
 void WorkspaceWindow::watchdog_tick() {
+  // The check waits on a worker so the window stays live; one at a time.
+  if (!watchdog_timer_->isActive() || session_check_running_) return;
+  session_check_running_ = true;
+  std::thread([window = shell::ReturnPath(this), self = this] {
+    const SessionCheck result = check_sign_in();
+    window.post([self, result] { self->session_checked(result); });
+  }).detach();
+}
+
+void WorkspaceWindow::session_checked(SessionCheck result) {
+  session_check_running_ = false;
   if (!watchdog_timer_->isActive()) return;
-  switch (check_sign_in()) {
+  const QString unreachable = shell::from_gbk(unreachable_status());
+  switch (result) {
     case SessionCheck::Valid:
-      if (status_label_->text() == shell::from_gbk(unreachable_status())) {
-        status_label_->clear();
-        status_label_->setToolTip({});
+      // The status line says again what it said before the service went quiet.
+      if (status_label_->text() == unreachable) {
+        show_status(status_before_unreachable_);
+        status_label_->setToolTip(tooltip_before_unreachable_);
       }
       return;
     case SessionCheck::Unreachable:
       // No answer is no verdict: the next tick tries again.
-      status_label_->setText(shell::from_gbk(unreachable_status()));
+      if (status_label_->text() != unreachable) {
+        status_before_unreachable_ = status_label_->text();
+        tooltip_before_unreachable_ = status_label_->toolTip();
+      }
+      show_status(unreachable);
       status_label_->setToolTip(shell::from_gbk(unreachable_explanation()));
       return;
     case SessionCheck::Over:
@@ -424,7 +550,18 @@ void WorkspaceWindow::watchdog_tick() {
   emit session_over();
 }
 
-void WorkspaceWindow::check_in_clicked() { shell::info_box(check_in()); }
+void WorkspaceWindow::check_in_clicked() {
+  // One check-in at a time; its answer is shown on the window's thread as before.
+  if (check_in_running_) return;
+  check_in_running_ = true;
+  std::thread([window = shell::ReturnPath(this), self = this] {
+    const std::string message = check_in();
+    window.post([self, message] {
+      self->check_in_running_ = false;
+      shell::info_box(message);
+    });
+  }).detach();
+}
 
 void WorkspaceWindow::open_home_page() { shell::open_in_browser(web::service::home_page()); }
 

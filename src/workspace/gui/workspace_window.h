@@ -6,12 +6,16 @@
 // object names.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <string>
+
+#include "workspace/rewrite.h"
+#include "workspace/session_checks.h"
 
 class QComboBox;
 class QLabel;
@@ -73,8 +77,21 @@ class WorkspaceWindow : public QWidget {
   void centre_on_screen();
 
   void count_article();
+  // Before a pass: true when the article holds no character GBK lacks, or the writer agreed
+  // to send them as "?" (they are underlined while the question is open).
+  bool confirm_sendable();
   void begin_pass();
   void end_pass();
+  void stop_waiting_clicked();
+  // The status line during a pass: its caption and, once a second has passed, how long the
+  // reply has been waited for.
+  void show_pass_caption(const QString& caption);
+  void show_waiting_time();
+  void show_status(const QString& text);
+  // The last result, marked as old (dimmed) while a new pass runs, or back to normal.
+  void show_results_old(bool old);
+  void show_result_counts();
+  void session_checked(SessionCheck result);
   void start_parts_rewrite();
   void open_history();
   void put_back(const HistoryEntry& entry);
@@ -110,6 +127,7 @@ class WorkspaceWindow : public QWidget {
   QLabel* contact_label_ = nullptr;             // 透明标签3
   QLabel* expiry_label_ = nullptr;              // 透明标签_到期时间
 
+  QPushButton* stop_button_ = nullptr;          // 按钮_停止等待: in 按钮1's place during a pass
   QPushButton* parts_button_ = nullptr;         // 按钮_分段改写
   QPushButton* history_button_ = nullptr;       // 按钮_历史记录
   ResultTools* tools_ = nullptr;                // highlight, rate, copy and save of the after box
@@ -121,6 +139,14 @@ class WorkspaceWindow : public QWidget {
   bool draft_dirty_ = false;  // the article changed since it was last saved
   bool restoring_draft_ = false;
   bool pass_running_ = false;  // a rewrite pass is under way: the button starts nothing
+  StopFlag stop_;              // the running pass's: set when the writer stops waiting
+  QString pass_caption_;       // "正在改写…" or "第 2/5 段"
+  QElapsedTimer wait_clock_;   // since the current request went out
+  QTimer* wait_ticker_ = nullptr;
+  bool session_check_running_ = false;
+  bool check_in_running_ = false;
+  QString status_before_unreachable_;  // put back once the service answers again
+  QString tooltip_before_unreachable_;
   QPixmap background_;
   bool dragging_ = false;
   QPoint drag_offset_;
