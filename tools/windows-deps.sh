@@ -12,6 +12,7 @@
 # versions: a second run prints the folders at once. Static libraries only, so programs run
 # under Wine without DLL hunting.
 set -euo pipefail
+shopt -s inherit_errexit  # the components are built inside command substitutions
 root="$(cd "$(dirname "$0")/.." && pwd)"
 recipes="$root/tools/windows-deps"
 jobs=${JOBS:-$(nproc)}

@@ -46,7 +46,7 @@ build_icu() {
   mkdir -p icu-hostroot/config icu-hostroot/bin
   printf 'CROSS_ICU_VERSION=%s\nTOOLEXEEXT=\n' "$version" > icu-hostroot/config/icucross.mk
   cp icu-hostroot/config/icucross.mk icu-hostroot/config/icucross.inc
-  mkdir icu-build
+  mkdir -p icu-build/lib icu-build/bin  # made by the top-level make, which is not run
   (cd icu-build &&
     CFLAGS=-O2 CXXFLAGS="-O2 -std=c++17" "$src/configure" --host=$host \
       --with-cross-build="$PWD/../icu-hostroot" --enable-static --disable-shared \
