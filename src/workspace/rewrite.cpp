@@ -86,7 +86,8 @@ std::string refusal_message() {
   return web::gbk("伪原创失败，可能是积分不足导致请前往") + service::host_name() + web::gbk("充值积分！");
 }
 
-std::string status_working() { return web::gbk("正在改写…"); }
+std::string status_working() { return web::gbk("内容转换中请稍后..."); }
+std::string status_waiting_caption() { return web::gbk("正在改写…"); }
 std::string status_succeeded() { return web::gbk("转换成功"); }
 std::string status_failed() { return web::gbk("转换失败"); }
 std::string status_stopped() { return web::gbk("已停止等待"); }

@@ -83,7 +83,9 @@ RewriteOutcome rewrite_outcome(const web::service::ServiceReply& reply, bool is_
 std::string refusal_message();
 
 // Status texts of the pass.
-std::string status_working();    // "正在改写…"
+std::string status_working();    // "内容转换中请稍后..."
+// Leads the time waited on the status line once a reply is slow: "正在改写… 已等待 23 秒".
+std::string status_waiting_caption();
 std::string status_succeeded();  // "转换成功"
 std::string status_failed();     // "转换失败"
 std::string status_stopped();    // "已停止等待"

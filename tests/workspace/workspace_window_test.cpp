@@ -488,7 +488,7 @@ class WorkspaceWindowTest : public QObject {
       QVERIFY(label_text(window.get(), "透明标签_之前").isEmpty());
       return;
     }
-    QCOMPARE(label_text(window.get(), "透明标签4"), QStringLiteral("正在改写…"));
+    QCOMPARE(label_text(window.get(), "透明标签4"), QStringLiteral("内容转换中请稍后..."));
     QTRY_COMPARE_WITH_TIMEOUT(label_text(window.get(), "透明标签4"), QStringLiteral("转换成功"), kRewriteWaitMs);
     QCOMPARE(boxes_.texts(), QStringList());
     QCOMPARE(control<QPlainTextEdit>(window.get(), "超级编辑框2")->toPlainText(), article);

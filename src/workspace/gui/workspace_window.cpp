@@ -377,7 +377,7 @@ void WorkspaceWindow::start_rewrite() {
   // Detached: the pass is never waited for, only told to stop; its view outlives the window.
   std::thread([input = std::move(input), view = WindowRewriteView(this)]() mutable { rewrite_worker(input, view); })
       .detach();
-  show_pass_caption(shell::from_gbk(status_working()));
+  show_pass_caption(shell::from_gbk(status_working()), shell::from_gbk(status_waiting_caption()));
 }
 
 bool WorkspaceWindow::confirm_sendable() {
@@ -431,8 +431,8 @@ void WorkspaceWindow::stop_waiting_clicked() {
   stop_button_->setEnabled(false);
 }
 
-void WorkspaceWindow::show_pass_caption(const QString& caption) {
-  pass_caption_ = caption;
+void WorkspaceWindow::show_pass_caption(const QString& caption, const QString& waiting_caption) {
+  pass_caption_ = waiting_caption.isEmpty() ? caption : waiting_caption;
   wait_clock_.start();
   wait_ticker_->start();
   show_status(caption);

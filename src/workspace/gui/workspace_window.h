@@ -85,7 +85,9 @@ class WorkspaceWindow : public QWidget {
   void stop_waiting_clicked();
   // The status line during a pass: its caption and, once a second has passed, how long the
   // reply has been waited for.
-  void show_pass_caption(const QString& caption);
+  // `caption` shows at once; the time waited, once a second has passed, follows `waiting_caption`
+  // (the caption itself when empty).
+  void show_pass_caption(const QString& caption, const QString& waiting_caption = {});
   void show_waiting_time();
   void show_status(const QString& text);
   // The last result, marked as old (dimmed) while a new pass runs, or back to normal.
