@@ -24,8 +24,8 @@ std::wstring command_interpreter() {
 long this_process_id() { return static_cast<long>(GetCurrentProcessId()); }
 
 // Windows files carry no permission bits to copy; the download's bytes go to disk first.
-bool prepare_download_for_swap(const std::string& folder, const std::string&) {
-  const std::wstring download = shell::native_path(shell::in_folder(folder, kDownloadFileName)).native();
+bool prepare_download_for_swap(const std::filesystem::path& folder, const std::filesystem::path&) {
+  const std::wstring download = (folder / kDownloadFileName).native();
   HANDLE file = CreateFileW(download.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
@@ -34,9 +34,10 @@ bool prepare_download_for_swap(const std::string& folder, const std::string&) {
   return flushed;
 }
 
-SwapLaunch write_swap_script(const std::string& folder, const std::string& program_name, long process_id) {
+SwapLaunch write_swap_script(const std::filesystem::path& folder, const std::filesystem::path& program_name,
+                             long process_id) {
   SwapLaunch launch;
-  launch.script_path = shell::in_folder(folder, kBatchScriptName);
+  launch.script_path = folder / kBatchScriptName;
   if (!prepare_download_for_swap(folder, program_name)) return launch;
   if (!shell::replace_file_atomically(launch.script_path, batch_swap_script(process_id))) {
     return launch;
@@ -48,10 +49,10 @@ SwapLaunch write_swap_script(const std::string& folder, const std::string& progr
   PROCESS_INFORMATION process{};
   const std::wstring interpreter = command_interpreter();
   std::wstring command = shell::windows::wide(batch_command_line());
-  const std::wstring working_folder = shell::native_path(folder).native();
+  const std::wstring& working_folder = folder.native();
   // The script inherits the variable; this process ends right after, so it is not put back.
   const std::wstring variable = shell::windows::wide(kBatchProgramVariable);
-  if (!SetEnvironmentVariableW(variable.c_str(), shell::native_path(program_name).c_str())) return launch;
+  if (!SetEnvironmentVariableW(variable.c_str(), program_name.c_str())) return launch;
   if (!CreateProcessW(interpreter.c_str(), command.data(), nullptr, nullptr, FALSE,
                       CREATE_NEW_PROCESS_GROUP | CREATE_NO_WINDOW, nullptr,
                       working_folder.c_str(), &startup, &process)) {

@@ -5,6 +5,7 @@
 // written, wherever the script is cut. Every name is quoted.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace updater {
@@ -29,22 +30,22 @@ std::string shell_swap_script(const std::string& folder, const std::string& prog
 
 // Readies the download in `folder` for the swap: the old program's permission bits, and its
 // bytes and metadata flushed to disk. False when there is a download that cannot be readied.
-bool prepare_download_for_swap(const std::string& folder, const std::string& program_name);
+bool prepare_download_for_swap(const std::filesystem::path& folder, const std::filesystem::path& program_name);
 
 // Quotes a word for the POSIX shell: '...' with each ' written as '\''.
 std::string shell_quote(const std::string& word);
 
 struct SwapLaunch {
   bool started = false;
-  std::string script_path;
+  std::filesystem::path script_path;
 };
 
-// Writes the script of this platform into `folder` (replacing one left there) and starts it
-// detached, so that it outlives this process. `program_name` is the file name without folder.
 // The id of this process, as the script names it.
 long this_process_id();
 
-SwapLaunch write_swap_script(const std::string& folder, const std::string& program_name,
+// Writes the script of this platform into `folder` (replacing one left there) and starts it
+// detached, so that it outlives this process. `program_name` is the file name without folder.
+SwapLaunch write_swap_script(const std::filesystem::path& folder, const std::filesystem::path& program_name,
                              long process_id);
 
 }  // namespace updater

@@ -32,6 +32,7 @@
 #include "shell/program_end.h"
 #include "updater/gui/update_window.h"
 #include "updater/manifest.h"
+#include "updater/program_place.h"
 #include "updater/update_origins.h"
 #include "updater/update_signature.h"
 #include "web/codecs.h"
@@ -149,7 +150,8 @@ int child_main(int argc, char** argv) {
   web::service::override_origin_for_testing("https://127.0.0.1:" + std::to_string(closed_port()));
   answer_boxes_with(args.value(5));
   shell::register_cleanup([] { say(QStringLiteral("CLEANUP")); });
-  updater::UpdateWindow::set_program_location_for_testing(args.value(6).toStdString(), args.value(7).toStdString());
+  updater::override_program_place_for_testing(
+      updater::ProgramPlace{args.value(6).toStdString(), args.value(7).toStdString()});
   // As the Linux package's program runs.
   if (mode == QLatin1String("check-packaged")) shell::set_install_kind(shell::InstallKind::PackageManaged);
 

@@ -12,6 +12,7 @@
 #include "shell/program_end.h"
 #include "shell/startup_clock.h"
 #include "updater/gui/update_window.h"
+#include "updater/program_place.h"
 #include "updater/update_ending.h"
 #include "workspace/gui/workspace_window.h"
 
@@ -53,7 +54,8 @@ void Conductor::open() {
   // What an earlier update left behind (a download, a script, a kept copy) goes first. A
   // package-managed copy never updates itself, and its folder is the package manager's.
   if (install_kind() == InstallKind::Portable) {
-    updater::remove_update_leftovers(program_folder(), own_executable_name());
+    const updater::ProgramPlace own = updater::own_program_place();
+    updater::remove_update_leftovers(own.folder, own.file_name);
   }
   const updater::UpdateCheckResult check = parts_.check_for_update();
   startup_clock::mark(startup_clock::Step::UpdateChecked);
