@@ -48,6 +48,10 @@ bool start_detached(const std::string& folder, const std::string& script_path) {
 
 long this_process_id() { return static_cast<long>(getpid()); }
 
+bool swap_possible(const ProgramPlace& place) {
+  return shell_swap_possible(place.folder.native(), place.file_name.native());
+}
+
 bool prepare_download_for_swap(const std::filesystem::path& folder, const std::filesystem::path& program_name) {
   const std::filesystem::path download = folder / kDownloadFileName;
   const int fd = open(download.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);

@@ -1,10 +1,10 @@
-// Writes "update1.bat" (GBK text) and runs it through the command interpreter with no
-// window, from the program's folder, detached so that it outlives this process.
+// Writes "update1.bat" (ASCII text) and runs it through the command interpreter with no
+// window, from the program's folder, detached so that it outlives this process. The program's
+// name reaches it in an environment variable, as UTF-16.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include "shell/atomic_file.h"
-#include "shell/file_names.h"
 #include "shell/windows_text.h"
 #include "updater/swap_script.h"
 
@@ -23,6 +23,10 @@ std::wstring command_interpreter() {
 
 long this_process_id() { return static_cast<long>(GetCurrentProcessId()); }
 
+bool swap_possible(const ProgramPlace& place) {
+  return batch_swap_possible(place.folder.u16string(), place.file_name.u16string());
+}
+
 // Windows files carry no permission bits to copy; the download's bytes go to disk first.
 bool prepare_download_for_swap(const std::filesystem::path& folder, const std::filesystem::path&) {
   const std::wstring download = (folder / kDownloadFileName).native();
@@ -38,8 +42,11 @@ SwapLaunch write_swap_script(const std::filesystem::path& folder, const std::fil
                              long process_id) {
   SwapLaunch launch;
   launch.script_path = folder / kBatchScriptName;
+  // The update is not offered for such a place; should one get here, nothing is started.
+  if (!swap_possible(ProgramPlace{folder, program_name})) return launch;
   if (!prepare_download_for_swap(folder, program_name)) return launch;
-  if (!shell::replace_file_atomically(launch.script_path, batch_swap_script(process_id))) {
+  const std::string script = batch_swap_script(process_id, batch_name_form(program_name.u16string()));
+  if (!shell::replace_file_atomically(launch.script_path, script)) {
     return launch;
   }
   STARTUPINFOW startup{};

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "updater/swap_names.h"
+
 namespace updater {
 
 inline constexpr const char* kDownloadFileName = "update.exe.tmp";
@@ -15,9 +17,10 @@ inline constexpr const char* kBatchScriptName = "update1.bat";
 inline constexpr const char* kShellScriptName = "update1.sh";
 
 // The Windows batch text, lines joined by CR LF, no CR LF after the last. It names the program
-// file by the environment variable below, which the starter sets to the file name.
+// file by the environment variable below, which the starter sets to the file name, expanded in
+// `form` (batch_name_form of that name); empty for BatchNameForm::None.
 inline constexpr const char* kBatchProgramVariable = "REWRITE_SWAP_PROGRAM";
-std::string batch_swap_script(long process_id);
+std::string batch_swap_script(long process_id, BatchNameForm form);
 
 // The command line that runs the batch script from the program's folder.
 std::string batch_command_line();

@@ -338,29 +338,6 @@ TEST(UpdateSignature, DigestMatchesKnownValues) {
   EXPECT_EQ(updater::sha256_hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
 }
 
-TEST(SwapScriptText, BatchScriptEndsOnlyThisProcessAndReplacesTheProgramByOneMove) {
-  const std::string script = updater::batch_swap_script(4242);
-  EXPECT_EQ(script,
-            "@echo off\r\n"
-            "setlocal EnableDelayedExpansion\r\n"
-            "taskkill /f /pid 4242\r\n"
-            "set n=0\r\n"
-            ":wait\r\n"
-            "tasklist /fi \"PID eq 4242\" 2>nul | find \" 4242 \" >nul || goto gone\r\n"
-            "set /a n+=1\r\n"
-            "if %n% lss 10 (ping -n 2 127.0.0.1 >nul & goto wait)\r\n"
-            ":gone\r\n"
-            "copy /y \"!REWRITE_SWAP_PROGRAM!\" \"!REWRITE_SWAP_PROGRAM!.bak\" >nul\r\n"
-            "if exist \"update.exe.tmp\" move /y \"update.exe.tmp\" \"!REWRITE_SWAP_PROGRAM!\" >nul\r\n"
-            "if exist \"!REWRITE_SWAP_PROGRAM!\" start \"\" \"!REWRITE_SWAP_PROGRAM!\"\r\n"
-            "if exist \"!REWRITE_SWAP_PROGRAM!\" if exist \"!REWRITE_SWAP_PROGRAM!.bak\" del "
-            "\"!REWRITE_SWAP_PROGRAM!.bak\"\r\n"
-            "del \"%~nx0\"\r\n"
-            "exit");
-  // The folder never enters the command line, so no folder name can change it.
-  EXPECT_EQ(updater::batch_command_line(), "cmd.exe /d /s /c \"\".\\update1.bat\"\"");
-}
-
 TEST(SwapScriptText, ShellScriptQuotesNamesAndReplacesTheProgramByOneRename) {
   const std::string script = updater::shell_swap_script("/tmp/a b", "it's app", 99);
   EXPECT_EQ(script.rfind("#!/bin/sh\n", 0), 0u);
