@@ -95,21 +95,23 @@ TEST(UpdateDecision, OffersOnlyANewerWellFormedVersion) {
   };
   for (const Case& c : cases) {
     const auto manifest = updater::read_manifest(c.version_field + signed_field);
-    EXPECT_EQ(updater::decide_update(manifest, true, InstallKind::Portable), c.expected) << utf8(c.version_field);
-    EXPECT_EQ(updater::decide_update(manifest, false, InstallKind::Portable), UpdateCheckDecision::Offline);
+    EXPECT_EQ(updater::decide_update(manifest, true, InstallKind::Portable, true), c.expected) << utf8(c.version_field);
+    EXPECT_EQ(updater::decide_update(manifest, false, InstallKind::Portable, true), UpdateCheckDecision::Offline);
   }
   EXPECT_STREQ(updater::current_version, "2.3");
   EXPECT_EQ(utf8(updater::update_question("2.4")), "软件版本已更新至：2.4，是否更新？");
 }
 
-// The question is asked only when "Yes" can lead somewhere: a portable copy, and a signature
-// that could verify. Otherwise the user is told why and the program goes on as it is.
+// The question is asked only when "Yes" can lead somewhere: a portable copy, a signature
+// that could verify, and a place the replacement script can carry. Otherwise the user is told
+// why and the program goes on as it is.
 TEST(UpdateDecision, AsksOnlyWhenThisCopyCanVerifyAndInstallTheUpdate) {
   struct Case {
     const char* what;
     std::string manifest;
     InstallKind install;
     UpdateCheckDecision expected;
+    bool swap_possible = true;
   };
   const std::string newer = gbk("版本号：【2.4】");
   const std::string same = gbk("版本号：【2.3】");
@@ -132,12 +134,22 @@ TEST(UpdateDecision, AsksOnlyWhenThisCopyCanVerifyAndInstallTheUpdate) {
       {"same version, package-managed", same, InstallKind::PackageManaged, UpdateCheckDecision::ShowSignIn},
       {"no version, package-managed", signature(kWellFormedSignature), InstallKind::PackageManaged,
        UpdateCheckDecision::ManifestUnavailable},
+      {"signed, portable, place the swap cannot carry", newer + signature(kWellFormedSignature),
+       InstallKind::Portable, UpdateCheckDecision::CannotSwapHere, false},
+      {"unsigned, place the swap cannot carry", newer, InstallKind::Portable, UpdateCheckDecision::CannotVerify, false},
+      {"package-managed, place the swap cannot carry", newer + signature(kWellFormedSignature),
+       InstallKind::PackageManaged, UpdateCheckDecision::UsePackageManager, false},
+      {"same version, place the swap cannot carry", same + signature(kWellFormedSignature), InstallKind::Portable,
+       UpdateCheckDecision::ShowSignIn, false},
   };
   for (const Case& c : cases) {
     const auto manifest = updater::read_manifest(c.manifest);
-    EXPECT_EQ(updater::decide_update(manifest, true, c.install), c.expected) << c.what;
-    EXPECT_EQ(updater::decide_update(manifest, false, c.install), UpdateCheckDecision::Offline) << c.what;
+    EXPECT_EQ(updater::decide_update(manifest, true, c.install, c.swap_possible), c.expected) << c.what;
+    EXPECT_EQ(updater::decide_update(manifest, false, c.install, c.swap_possible), UpdateCheckDecision::Offline)
+        << c.what;
   }
+  EXPECT_EQ(utf8(updater::messages::cannot_swap_here()),
+            "程序所在文件夹的名称或长度使自动更新无法进行，请将程序移到其他文件夹后再更新。");
   EXPECT_EQ(utf8(updater::messages::cannot_verify("2.4")),
             "软件版本已更新至：2.4，但该更新没有有效的签名，无法验证，将继续使用当前版本。");
   EXPECT_EQ(utf8(updater::messages::use_package_manager("2.4")),
