@@ -3,6 +3,7 @@
 // new one, never half of one.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace shell {
@@ -10,5 +11,8 @@ namespace shell {
 // Keeps the old file's permission bits (a new file is private to the user). False, with the
 // old file untouched, when any step fails.
 bool replace_file_atomically(const std::string& path, const std::string& bytes);
+
+// The same for a path as the platform's file calls take it (a name GBK cannot hold included).
+bool replace_file_atomically(const std::filesystem::path& path, const std::string& bytes);
 
 }  // namespace shell

@@ -57,4 +57,8 @@ bool replace_file_atomically(const std::string& path, const std::string& bytes) 
   return true;
 }
 
+bool replace_file_atomically(const std::filesystem::path& path, const std::string& bytes) {
+  return replace_file_atomically(path.native(), bytes);
+}
+
 }  // namespace shell

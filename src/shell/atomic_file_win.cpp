@@ -36,7 +36,11 @@ bool write_all(HANDLE file, const std::string& bytes) {
 
 // The bytes reach the disk before one move, which the system writes through, replaces the file.
 bool replace_file_atomically(const std::string& path, const std::string& bytes) {
-  const std::wstring target = native_path(path).native();
+  return replace_file_atomically(native_path(path), bytes);
+}
+
+bool replace_file_atomically(const std::filesystem::path& path, const std::string& bytes) {
+  const std::wstring& target = path.native();
   std::wstring temporary;
   const HANDLE file = create_temporary(target, temporary);
   if (file == INVALID_HANDLE_VALUE) return false;

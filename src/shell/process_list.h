@@ -2,6 +2,7 @@
 // (process_list_posix.cpp, process_list_win.cpp).
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -20,6 +21,10 @@ bool terminate(ProcessId id);
 
 // Full path of this program's executable file; empty when it cannot be found.
 std::string own_executable_path();
+
+// The same path as the platform's file calls take it: on Windows the UTF-16 of the wide call,
+// with every character that GBK cannot hold.
+std::filesystem::path own_executable_file();
 
 // Ends this process at once with exit code 0: no clean-up, no flush, no destructors.
 [[noreturn]] void end_this_process_now();

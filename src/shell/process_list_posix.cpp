@@ -91,6 +91,8 @@ bool terminate(ProcessId id) {
 
 std::string own_executable_path() { return without_deleted_suffix(read_link("/proc/self/exe")); }
 
+std::filesystem::path own_executable_file() { return own_executable_path(); }
+
 void end_this_process_now() { ::_exit(0); }
 
 }  // namespace shell::process_list

@@ -36,15 +36,17 @@ bool terminate(ProcessId id) {
   return terminated;
 }
 
-std::string own_executable_path() {
+std::filesystem::path own_executable_file() {
   std::vector<wchar_t> buffer(MAX_PATH);
   for (;;) {
     const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
     if (length == 0) return {};
-    if (length < buffer.size()) return windows::gbk(std::wstring(buffer.data(), length));
+    if (length < buffer.size()) return std::filesystem::path(std::wstring(buffer.data(), length));
     buffer.resize(buffer.size() * 2);
   }
 }
+
+std::string own_executable_path() { return windows::gbk(own_executable_file().native()); }
 
 void end_this_process_now() {
   TerminateProcess(GetCurrentProcess(), 0);

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "shell/file_names.h"
 #include "updater/http_url.h"
 #include "updater/pipelined_digest.h"
 #include "updater/download_file.h"
@@ -41,7 +40,7 @@ struct FileCloser {
 // One download in progress: the reply check, the file, the chunk being gathered and the digest.
 class Transfer {
  public:
-  Transfer(CURL* handle, const std::string& path, const ProgressCallback& progress,
+  Transfer(CURL* handle, const std::filesystem::path& path, const ProgressCallback& progress,
            long long resume_offset, bool resume, unsigned long long max_bytes)
       : handle_(handle), path_(path), progress_(progress), offset_(resume ? resume_offset : 0),
         resume_(resume), max_bytes_(max_bytes) {}
@@ -122,7 +121,7 @@ class Transfer {
       return file_ != nullptr;
     }
     // Resuming: keep what is there (create it when missing), hash it, append after it.
-    file_.reset(shell::open_c_file(path_, "a+b"));
+    file_.reset(open_download_for_appending(path_));
     if (!file_) return false;
     size_t got = 0;
     long long existing = 0;
@@ -136,7 +135,7 @@ class Transfer {
   }
 
   CURL* handle_;
-  const std::string& path_;
+  const std::filesystem::path& path_;
   const ProgressCallback& progress_;
   const long long offset_;
   const bool resume_;
@@ -170,7 +169,7 @@ DownloadResult finish(DownloadStatus status, const Transfer& transfer) {
 
 }  // namespace
 
-DownloadResult download_to_file(const std::string& url, const std::string& path,
+DownloadResult download_to_file(const std::string& url, const std::filesystem::path& path,
                                 const ProgressCallback& progress, long long resume_offset,
                                 bool resume, const DownloadLimits& limits) {
   web::http::EasyHandle handle(web::http::new_easy_handle());

@@ -2,6 +2,7 @@
 // chunk and computing the file's SHA-256 on the way, so memory stays flat whatever the size.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -45,7 +46,7 @@ struct DownloadLimits {
 // appended to from `resume_offset`, asking "Range:bytes=F-".
 // The file is opened only once a good reply has arrived, so a failed request writes nothing.
 // A failure returns its status; what was written stays in the file.
-DownloadResult download_to_file(const std::string& url, const std::string& path,
+DownloadResult download_to_file(const std::string& url, const std::filesystem::path& path,
                                 const ProgressCallback& progress, long long resume_offset = 0,
                                 bool resume = false, const DownloadLimits& limits = {});
 

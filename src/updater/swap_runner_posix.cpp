@@ -13,7 +13,7 @@
 namespace updater {
 namespace {
 
-unsigned program_mode(const std::string& program_path) {
+unsigned program_mode(const std::filesystem::path& program_path) {
   struct stat info {};
   if (stat(program_path.c_str(), &info) != 0) return 0755;
   return static_cast<unsigned>(info.st_mode) & 07777u;
@@ -48,24 +48,29 @@ bool start_detached(const std::string& folder, const std::string& script_path) {
 
 long this_process_id() { return static_cast<long>(getpid()); }
 
-bool prepare_download_for_swap(const std::string& folder, const std::string& program_name) {
-  const std::string download = folder + "/" + kDownloadFileName;
+bool swap_possible(const ProgramPlace& place) {
+  return shell_swap_possible(place.folder.native(), place.file_name.native());
+}
+
+bool prepare_download_for_swap(const std::filesystem::path& folder, const std::filesystem::path& program_name) {
+  const std::filesystem::path download = folder / kDownloadFileName;
   const int fd = open(download.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT;  // nothing to swap in: the script keeps the old program
-  const bool ready = fchmod(fd, program_mode(folder + "/" + program_name)) == 0 && fsync(fd) == 0;
+  const bool ready = fchmod(fd, program_mode(folder / program_name)) == 0 && fsync(fd) == 0;
   close(fd);
   return ready;
 }
 
-SwapLaunch write_swap_script(const std::string& folder, const std::string& program_name,
+SwapLaunch write_swap_script(const std::filesystem::path& folder, const std::filesystem::path& program_name,
                              long process_id) {
   SwapLaunch launch;
-  launch.script_path = folder + "/" + kShellScriptName;
+  launch.script_path = folder / kShellScriptName;
   if (!prepare_download_for_swap(folder, program_name)) return launch;
-  if (!shell::replace_file_atomically(launch.script_path, shell_swap_script(folder, program_name, process_id))) {
+  if (!shell::replace_file_atomically(launch.script_path,
+                                      shell_swap_script(folder.native(), program_name.native(), process_id))) {
     return launch;
   }
-  launch.started = start_detached(folder, launch.script_path);
+  launch.started = start_detached(folder.native(), launch.script_path.native());
   return launch;
 }
 

@@ -16,6 +16,33 @@ std::string join(const std::vector<std::string>& lines, const std::string& separ
 
 std::string batch_quote(const std::string& name) { return "\"" + name + "\""; }
 
+// How a line names the program file in each form, what it puts before a command that names
+// it, and the delayed expansion the form needs.
+struct NameExpansion {
+  std::string name;
+  std::string line_start;
+  const char* setlocal;
+};
+
+NameExpansion expansion_for(BatchNameForm form) {
+  const std::string variable = kBatchProgramVariable;
+  switch (form) {
+    case BatchNameForm::DelayedExpansion:
+      return {"!" + variable + "!", "", "setlocal EnableDelayedExpansion"};
+    case BatchNameForm::PlainExpansion:
+      return {"%" + variable + "%", "", "setlocal DisableDelayedExpansion"};
+    case BatchNameForm::ListedVariable:
+      // "set" lists every variable whose name starts so; the loop keeps the one line that is
+      // exactly ours and splits it at its first "=".
+      return {"%%B",
+              "for /f \"tokens=1* delims==\" %%A in ('set " + variable + "') do if \"%%A\"==\"" + variable + "\" ",
+              "setlocal DisableDelayedExpansion"};
+    case BatchNameForm::None:
+      break;
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string batch_command_line() {
@@ -37,18 +64,19 @@ std::string shell_quote(const std::string& word) {
   return quoted + "'";
 }
 
-std::string batch_swap_script(long process_id) {
-  // The program's name comes in through the environment and is expanded late ("!name!"), after
-  // the line has been read: no character of it ("%", "&", "^", parentheses, Chinese in any
-  // code page) is read as syntax.
-  const std::string name = std::string("!") + kBatchProgramVariable + "!";
-  const std::string program = batch_quote(name);
-  const std::string backup = batch_quote(name + ".bak");
+std::string batch_swap_script(long process_id, BatchNameForm form) {
+  // The program's name comes in through the environment (UTF-16, so Chinese or Korean in any
+  // code page), expanded inside quotes in a form that reads none of its characters as syntax.
+  const NameExpansion expansion = expansion_for(form);
+  if (expansion.name.empty()) return {};
+  const std::string& named = expansion.line_start;
+  const std::string program = batch_quote(expansion.name);
+  const std::string backup = batch_quote(expansion.name + ".bak");
   const std::string pid = std::to_string(process_id);
   return join(
       {
           "@echo off",
-          "setlocal EnableDelayedExpansion",
+          expansion.setlocal,
           "taskkill /f /pid " + pid,
           // Wait (ten seconds at most) until the ended process no longer holds the program file.
           "set n=0",
@@ -58,11 +86,11 @@ std::string batch_swap_script(long process_id) {
           "if %n% lss 10 (ping -n 2 127.0.0.1 >nul & goto wait)",
           ":gone",
           // The old program stays in place while a copy is kept; one move replaces it.
-          "copy /y " + program + " " + backup + " >nul",
-          "if exist " + batch_quote(kDownloadFileName) + " move /y " + batch_quote(kDownloadFileName) + " " + program +
-              " >nul",
-          "if exist " + program + " start \"\" " + program,
-          "if exist " + program + " if exist " + backup + " del " + backup,
+          named + "copy /y " + program + " " + backup + " >nul",
+          named + "if exist " + batch_quote(kDownloadFileName) + " move /y " + batch_quote(kDownloadFileName) + " " +
+              program + " >nul",
+          named + "if exist " + program + " start \"\" " + program,
+          named + "if exist " + program + " if exist " + backup + " del " + backup,
           // By its own name in the program's folder, the current one: the full path could hold
           // characters that the interpreter would read again.
           "del \"%~nx0\"",

@@ -5,7 +5,10 @@
 // written, wherever the script is cut. Every name is quoted.
 #pragma once
 
+#include <filesystem>
 #include <string>
+
+#include "updater/swap_names.h"
 
 namespace updater {
 
@@ -14,9 +17,10 @@ inline constexpr const char* kBatchScriptName = "update1.bat";
 inline constexpr const char* kShellScriptName = "update1.sh";
 
 // The Windows batch text, lines joined by CR LF, no CR LF after the last. It names the program
-// file by the environment variable below, which the starter sets to the file name.
+// file by the environment variable below, which the starter sets to the file name, expanded in
+// `form` (batch_name_form of that name); empty for BatchNameForm::None.
 inline constexpr const char* kBatchProgramVariable = "REWRITE_SWAP_PROGRAM";
-std::string batch_swap_script(long process_id);
+std::string batch_swap_script(long process_id, BatchNameForm form);
 
 // The command line that runs the batch script from the program's folder.
 std::string batch_command_line();
@@ -29,22 +33,22 @@ std::string shell_swap_script(const std::string& folder, const std::string& prog
 
 // Readies the download in `folder` for the swap: the old program's permission bits, and its
 // bytes and metadata flushed to disk. False when there is a download that cannot be readied.
-bool prepare_download_for_swap(const std::string& folder, const std::string& program_name);
+bool prepare_download_for_swap(const std::filesystem::path& folder, const std::filesystem::path& program_name);
 
 // Quotes a word for the POSIX shell: '...' with each ' written as '\''.
 std::string shell_quote(const std::string& word);
 
 struct SwapLaunch {
   bool started = false;
-  std::string script_path;
+  std::filesystem::path script_path;
 };
 
-// Writes the script of this platform into `folder` (replacing one left there) and starts it
-// detached, so that it outlives this process. `program_name` is the file name without folder.
 // The id of this process, as the script names it.
 long this_process_id();
 
-SwapLaunch write_swap_script(const std::string& folder, const std::string& program_name,
+// Writes the script of this platform into `folder` (replacing one left there) and starts it
+// detached, so that it outlives this process. `program_name` is the file name without folder.
+SwapLaunch write_swap_script(const std::filesystem::path& folder, const std::filesystem::path& program_name,
                              long process_id);
 
 }  // namespace updater

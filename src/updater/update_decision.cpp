@@ -8,7 +8,8 @@
 
 namespace updater {
 
-UpdateCheckDecision decide_update(const UpdateManifest& manifest, bool online, shell::InstallKind install) {
+UpdateCheckDecision decide_update(const UpdateManifest& manifest, bool online, shell::InstallKind install,
+                                  bool swap_possible) {
   if (!online) return UpdateCheckDecision::Offline;
   const std::string& version = manifest.version;
   // No version, or one that is not dotted numbers, means the manifest could not be read;
@@ -22,6 +23,9 @@ UpdateCheckDecision decide_update(const UpdateManifest& manifest, bool online, s
   if (install == shell::InstallKind::PackageManaged) return UpdateCheckDecision::UsePackageManager;
   // A "Yes" to an update that carries no usable signature could only end in a refused download.
   if (!is_well_formed_signature(manifest.signature)) return UpdateCheckDecision::CannotVerify;
+  // A download that could never be swapped in would be offered again at every start. Asked
+  // after the signature: moving the program helps only with an update it could then take.
+  if (!swap_possible) return UpdateCheckDecision::CannotSwapHere;
   return UpdateCheckDecision::AskToUpdate;
 }
 

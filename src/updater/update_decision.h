@@ -17,9 +17,14 @@ enum class UpdateCheckDecision {
   CannotVerify,         // a newer version without a usable signature: say so, go on with ours
   UsePackageManager,    // a newer version, but the package manager installed this copy: say
                         // that it brings updates, go on with ours
+  CannotSwapHere,       // a newer, signed version, but the program's folder or file name is one
+                        // the replacement script cannot carry: say so, go on with ours
 };
 
-UpdateCheckDecision decide_update(const UpdateManifest& manifest, bool online, shell::InstallKind install);
+// `swap_possible`: whether the replacement script can carry this program's place
+// (updater::swap_possible), asked before anything is downloaded.
+UpdateCheckDecision decide_update(const UpdateManifest& manifest, bool online, shell::InstallKind install,
+                                  bool swap_possible);
 
 // "软件版本已更新至：" + version + "，是否更新？" in GBK.
 std::string update_question(std::string_view version);

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "shell/file_names.h"
 #include "updater/download_file.h"
 #include "updater/pipelined_digest.h"
 #include "updater/progress_view.h"
@@ -27,7 +26,7 @@ constexpr std::size_t kReadBytes = 65536;
 
 
 // The SHA-256 of the plain file at `path` (never through a link), or empty text.
-std::string digest_of_download(const std::string& path) {
+std::string digest_of_download(const std::filesystem::path& path) {
   std::FILE* file = open_download_for_reading(path);
   if (file == nullptr) return {};
   PipelinedSha256 digest(kReadBytes);
@@ -41,11 +40,12 @@ std::string digest_of_download(const std::string& path) {
 
 }  // namespace
 
-InstallerStart start_installer(const std::string& folder, const std::string& program_name, long process_id,
-                               const std::string& verified_sha256_hex) {
-  const std::string download = shell::in_folder(folder, kDownloadFileName);
+InstallerStart start_installer(const std::filesystem::path& folder, const std::filesystem::path& program_name,
+                               long process_id, const std::string& verified_sha256_hex) {
+  const std::filesystem::path download = folder / kDownloadFileName;
   if (verified_sha256_hex.empty() || digest_of_download(download) != verified_sha256_hex) {
-    shell::remove_file(download);
+    std::error_code ignored;
+    std::filesystem::remove(download, ignored);
     return InstallerStart{false, messages::download_changed()};
   }
   const SwapLaunch launch = write_swap_script(folder, program_name, process_id);
@@ -53,17 +53,17 @@ InstallerStart start_installer(const std::string& folder, const std::string& pro
   return InstallerStart{false, messages::swap_failed()};
 }
 
-void remove_update_leftovers(const std::string& folder, const std::string& program_name) {
-  const std::string program = shell::in_folder(folder, program_name);
-  const std::string kept = program + ".bak";
+void remove_update_leftovers(const std::filesystem::path& folder, const std::filesystem::path& program_name) {
+  const std::filesystem::path program = folder / program_name;
+  std::filesystem::path kept = program;
+  kept += ".bak";
   std::error_code ignored;
-  if (!std::filesystem::exists(shell::native_path(program), ignored) &&
-      std::filesystem::is_regular_file(shell::native_path(kept), ignored)) {
-    std::filesystem::rename(shell::native_path(kept), shell::native_path(program), ignored);
+  if (!std::filesystem::exists(program, ignored) && std::filesystem::is_regular_file(kept, ignored)) {
+    std::filesystem::rename(kept, program, ignored);
   }
-  for (const std::string& leftover : {shell::in_folder(folder, kDownloadFileName), shell::in_folder(folder, kShellScriptName),
-                                      shell::in_folder(folder, kBatchScriptName), kept}) {
-    std::filesystem::remove(shell::native_path(leftover), ignored);
+  for (const std::filesystem::path& leftover :
+       {folder / kDownloadFileName, folder / kShellScriptName, folder / kBatchScriptName, kept}) {
+    std::filesystem::remove(leftover, ignored);
   }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -25,11 +26,11 @@ struct InstallerStart {
 // Checks that the download in `folder` is still, byte for byte, the file that was verified
 // (its SHA-256 is `verified_sha256_hex`), then writes and starts the replacement script for
 // `program_name`. A download that changed in between is removed and nothing starts.
-InstallerStart start_installer(const std::string& folder, const std::string& program_name, long process_id,
-                               const std::string& verified_sha256_hex);
+InstallerStart start_installer(const std::filesystem::path& folder, const std::filesystem::path& program_name,
+                               long process_id, const std::string& verified_sha256_hex);
 
 // Removes what an earlier update left in `folder`: the download, the script and a kept copy
 // of the program (put back first if the program file itself is missing).
-void remove_update_leftovers(const std::string& folder, const std::string& program_name);
+void remove_update_leftovers(const std::filesystem::path& folder, const std::filesystem::path& program_name);
 
 }  // namespace updater

@@ -21,6 +21,9 @@ std::string swap_failed() { return web::gbk("无法启动更新程序，已取�
 std::string download_changed() { return web::gbk("更新文件在安装前被改动，已取消更新。"); }
 std::string quit_during_download() { return web::gbk("退出后将无法更新完成，是否退出？"); }
 std::string ask_caption() { return web::gbk("询问"); }
+std::string cannot_swap_here() {
+  return web::gbk("程序所在文件夹的名称或长度使自动更新无法进行，请将程序移到其他文件夹后再更新。");
+}
 std::string cannot_verify(std::string_view version) {
   return web::gbk("软件版本已更新至：") + std::string(version) +
          web::gbk("，但该更新没有有效的签名，无法验证，将继续使用当前版本。");

@@ -20,6 +20,8 @@ std::string signature_missing();     // "更新文件缺少签名，已取消更
 std::string swap_failed();           // "无法启动更新程序，已取消更新。"
 std::string download_changed();      // "更新文件在安装前被改动，已取消更新。"
 std::string quit_during_download();  // "退出后将无法更新完成，是否退出？"
+// "程序所在文件夹的名称或长度使自动更新无法进行，请将程序移到其他文件夹后再更新。"
+std::string cannot_swap_here();
 std::string ask_caption();           // "询问"
 // "软件版本已更新至：2.4，但该更新没有有效的签名，无法验证，将继续使用当前版本。"
 std::string cannot_verify(std::string_view version);

@@ -1,8 +1,7 @@
 #include "updater/verified_update.h"
 
-#include <cstdio>
+#include <system_error>
 
-#include "shell/file_names.h"
 #include "updater/http_url.h"
 #include "updater/manifest.h"
 #include "updater/update_messages.h"
@@ -12,10 +11,10 @@
 
 namespace updater {
 
-VerifiedUpdate download_verified_update(const UpdateManifest& manifest, const std::string& folder,
+VerifiedUpdate download_verified_update(const UpdateManifest& manifest, const std::filesystem::path& folder,
                                         const ProgressCallback& progress, const DownloadLimits& limits) {
   VerifiedUpdate update;
-  update.download_path = shell::in_folder(folder, kDownloadFileName);
+  update.download_path = folder / kDownloadFileName;
   if (!is_http_url(manifest.download_url)) {
     update.message = messages::cannot_open_url();
     return update;
@@ -34,7 +33,8 @@ VerifiedUpdate download_verified_update(const UpdateManifest& manifest, const st
   const SignatureCheck check = check_update_signature(update_public_key(), manifest.signature,
                                                       manifest.version, download.sha256_hex);
   if (check != SignatureCheck::Valid) {
-    shell::remove_file(update.download_path);
+    std::error_code ignored;
+    std::filesystem::remove(update.download_path, ignored);
     update.message = check == SignatureCheck::Missing ? messages::signature_missing()
                                                       : messages::signature_invalid();
     return update;

@@ -3,6 +3,7 @@
 // removed and the program file is never touched.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "updater/download.h"
@@ -13,12 +14,12 @@ namespace updater {
 struct VerifiedUpdate {
   bool ok = false;
   std::string message;        // GBK text for the user when !ok
-  std::string download_path;  // folder + "/update.exe.tmp"
+  std::filesystem::path download_path;  // folder + "/update.exe.tmp"
   std::string sha256_hex;     // of the verified file: checked again right before the swap
 };
 
 // `progress` is called after every chunk. The signature is checked with update_public_key().
-VerifiedUpdate download_verified_update(const UpdateManifest& manifest, const std::string& folder,
+VerifiedUpdate download_verified_update(const UpdateManifest& manifest, const std::filesystem::path& folder,
                                         const ProgressCallback& progress,
                                         const DownloadLimits& limits = {});
 

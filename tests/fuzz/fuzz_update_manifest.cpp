@@ -67,27 +67,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool well_formed = updater::is_well_formed_version(manifest.version);
   const bool newer = well_formed && updater::compare_versions(manifest.version, updater::current_version()) > 0;
   for (const InstallKind install : {InstallKind::Portable, InstallKind::PackageManaged}) {
-    require(updater::decide_update(manifest, false, install) == UpdateCheckDecision::Offline);
-    switch (updater::decide_update(manifest, true, install)) {
-      case UpdateCheckDecision::AskToUpdate:
-        require(newer && install == InstallKind::Portable && updater::is_well_formed_signature(manifest.signature));
-        require(updater::update_question(manifest.version).find(manifest.version) != std::string::npos);
-        break;
-      case UpdateCheckDecision::CannotVerify:
-        require(newer && install == InstallKind::Portable && !updater::is_well_formed_signature(manifest.signature));
-        break;
-      case UpdateCheckDecision::UsePackageManager:
-        require(newer && install == InstallKind::PackageManaged);
-        break;
-      case UpdateCheckDecision::ShowSignIn:
-        require(well_formed && !newer);
-        break;
-      case UpdateCheckDecision::ManifestUnavailable:
-        require(!well_formed);
-        break;
-      case UpdateCheckDecision::Offline:
-        require(false);
-        break;
+    for (const bool swap_possible : {true, false}) {
+      require(updater::decide_update(manifest, false, install, swap_possible) == UpdateCheckDecision::Offline);
+      switch (updater::decide_update(manifest, true, install, swap_possible)) {
+        case UpdateCheckDecision::AskToUpdate:
+          require(newer && install == InstallKind::Portable && updater::is_well_formed_signature(manifest.signature) &&
+                  swap_possible);
+          require(updater::update_question(manifest.version).find(manifest.version) != std::string::npos);
+          break;
+        case UpdateCheckDecision::CannotVerify:
+          require(newer && install == InstallKind::Portable && !updater::is_well_formed_signature(manifest.signature));
+          break;
+        case UpdateCheckDecision::CannotSwapHere:
+          require(newer && install == InstallKind::Portable && updater::is_well_formed_signature(manifest.signature) &&
+                  !swap_possible);
+          break;
+        case UpdateCheckDecision::UsePackageManager:
+          require(newer && install == InstallKind::PackageManaged);
+          break;
+        case UpdateCheckDecision::ShowSignIn:
+          require(well_formed && !newer);
+          break;
+        case UpdateCheckDecision::ManifestUnavailable:
+          require(!well_formed);
+          break;
+        case UpdateCheckDecision::Offline:
+          require(false);
+          break;
+      }
     }
   }
   if (well_formed) {

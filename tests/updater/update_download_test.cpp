@@ -294,7 +294,7 @@ TEST_F(UpdateDownload, AManifestPastItsSizeCapIsNoManifestAndAnEndlessOneEndsAtO
   const auto endless = updater::read_url(url("/__test/big?bytes=20000000000"));
   EXPECT_TRUE(endless.body.empty());
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-  EXPECT_EQ(updater::decide_update(updater::read_manifest(endless.body), true, shell::InstallKind::Portable),
+  EXPECT_EQ(updater::decide_update(updater::read_manifest(endless.body), true, shell::InstallKind::Portable, true),
             updater::UpdateCheckDecision::ManifestUnavailable);
 }
 

@@ -32,6 +32,7 @@
 #include "shell/program_end.h"
 #include "updater/gui/update_window.h"
 #include "updater/manifest.h"
+#include "updater/program_place.h"
 #include "updater/update_origins.h"
 #include "updater/update_signature.h"
 #include "web/codecs.h"
@@ -137,7 +138,7 @@ void watch_download(updater::UpdateWindow* window) {
   timer->start(20);
 }
 
-// --child check|check-packaged ORIGIN PROBE ANSWER
+// --child check|check-packaged ORIGIN PROBE ANSWER [FOLDER PROGRAM]
 // --child download ORIGIN PROBE ANSWER FOLDER PROGRAM THEN(none|busy|ok|cancel)
 int child_main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -149,7 +150,8 @@ int child_main(int argc, char** argv) {
   web::service::override_origin_for_testing("https://127.0.0.1:" + std::to_string(closed_port()));
   answer_boxes_with(args.value(5));
   shell::register_cleanup([] { say(QStringLiteral("CLEANUP")); });
-  updater::UpdateWindow::set_program_location_for_testing(args.value(6).toStdString(), args.value(7).toStdString());
+  updater::override_program_place_for_testing(
+      updater::ProgramPlace{args.value(6).toStdString(), args.value(7).toStdString()});
   // As the Linux package's program runs.
   if (mode == QLatin1String("check-packaged")) shell::set_install_kind(shell::InstallKind::PackageManaged);
 
@@ -269,25 +271,36 @@ class UpdateFlowTest : public QObject {
     QVERIFY(!run.has(QStringLiteral("CLEANUP")));  // the forced exit skips the clean-up
   }
 
-  // A newer version that the client could not verify, or one that only the package manager
-  // may install, is told about in the standard box; then the sign-in window shows as with no
-  // update, and no question is asked whose "Yes" could only fail.
+  // A newer version that the client could not verify, one that only the package manager may
+  // install, or one that could not be swapped in where the program is (a folder longer than
+  // the system's paths may be), is told about in the standard box before anything is
+  // downloaded; then the sign-in window shows as with no update, and no question is asked
+  // whose "Yes" could only fail.
   void aNewerVersionThisCopyCannotTakeIsToldAndSignInShows_data() {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<bool>("keep_signature");
     QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("folder");
+    const QString too_long = QStringLiteral("/tmp/") + QString(4096, QLatin1Char('x'));
     QTest::newRow("portable, unsigned") << QStringLiteral("check") << false
-        << QStringLiteral("BOX|信息：|软件版本已更新至：2.4，但该更新没有有效的签名，无法验证，将继续使用当前版本。|Ok|Information");
+        << QStringLiteral("BOX|信息：|软件版本已更新至：2.4，但该更新没有有效的签名，无法验证，将继续使用当前版本。|Ok|Information")
+        << QString();
     QTest::newRow("package-managed, signed") << QStringLiteral("check-packaged") << true
-        << QStringLiteral("BOX|信息：|软件版本已更新至：2.4。本程序由系统的软件包管理器安装，请通过软件包管理器更新。|Ok|Information");
+        << QStringLiteral("BOX|信息：|软件版本已更新至：2.4。本程序由系统的软件包管理器安装，请通过软件包管理器更新。|Ok|Information")
+        << QString();
     QTest::newRow("package-managed, unsigned") << QStringLiteral("check-packaged") << false
-        << QStringLiteral("BOX|信息：|软件版本已更新至：2.4。本程序由系统的软件包管理器安装，请通过软件包管理器更新。|Ok|Information");
+        << QStringLiteral("BOX|信息：|软件版本已更新至：2.4。本程序由系统的软件包管理器安装，请通过软件包管理器更新。|Ok|Information")
+        << QString();
+    QTest::newRow("portable, signed, folder too long") << QStringLiteral("check") << true
+        << QStringLiteral("BOX|信息：|程序所在文件夹的名称或长度使自动更新无法进行，请将程序移到其他文件夹后再更新。|Ok|Information")
+        << too_long;
   }
 
   void aNewerVersionThisCopyCannotTakeIsToldAndSignInShows() {
     QFETCH(QString, mode);
     QFETCH(bool, keep_signature);
     QFETCH(QString, box);
+    QFETCH(QString, folder);
     std::string manifest = release_manifest_;
     if (!keep_signature) {
       const std::string field = updater::signature_field(updater::read_manifest(manifest).signature);
@@ -295,7 +308,9 @@ class UpdateFlowTest : public QObject {
       QCOMPARE(updater::read_manifest(manifest).signature, std::string());
     }
     service_->set_manifest(manifest, true);
-    const ChildRun run = run_child({mode.toStdString(), service_->update_origin(), probe_, "yes"});
+    std::vector<std::string> arguments{mode.toStdString(), service_->update_origin(), probe_, "yes"};
+    if (!folder.isEmpty()) arguments.insert(arguments.end(), {folder.toStdString(), "app"});
+    const ChildRun run = run_child(arguments);
     const QString log = run.lines.join('\n');
     QVERIFY2(run.has(box), qPrintable(log));
     QVERIFY2(run.has(QStringLiteral("OUTCOME|ShowSignIn")), qPrintable(log));

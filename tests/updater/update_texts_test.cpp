@@ -95,21 +95,23 @@ TEST(UpdateDecision, OffersOnlyANewerWellFormedVersion) {
   };
   for (const Case& c : cases) {
     const auto manifest = updater::read_manifest(c.version_field + signed_field);
-    EXPECT_EQ(updater::decide_update(manifest, true, InstallKind::Portable), c.expected) << utf8(c.version_field);
-    EXPECT_EQ(updater::decide_update(manifest, false, InstallKind::Portable), UpdateCheckDecision::Offline);
+    EXPECT_EQ(updater::decide_update(manifest, true, InstallKind::Portable, true), c.expected) << utf8(c.version_field);
+    EXPECT_EQ(updater::decide_update(manifest, false, InstallKind::Portable, true), UpdateCheckDecision::Offline);
   }
   EXPECT_STREQ(updater::current_version(), "2.3");
   EXPECT_EQ(utf8(updater::update_question("2.4")), "软件版本已更新至：2.4，是否更新？");
 }
 
-// The question is asked only when "Yes" can lead somewhere: a portable copy, and a signature
-// that could verify. Otherwise the user is told why and the program goes on as it is.
+// The question is asked only when "Yes" can lead somewhere: a portable copy, a signature
+// that could verify, and a place the replacement script can carry. Otherwise the user is told
+// why and the program goes on as it is.
 TEST(UpdateDecision, AsksOnlyWhenThisCopyCanVerifyAndInstallTheUpdate) {
   struct Case {
     const char* what;
     std::string manifest;
     InstallKind install;
     UpdateCheckDecision expected;
+    bool swap_possible = true;
   };
   const std::string newer = gbk("版本号：【2.4】");
   const std::string same = gbk("版本号：【2.3】");
@@ -132,12 +134,22 @@ TEST(UpdateDecision, AsksOnlyWhenThisCopyCanVerifyAndInstallTheUpdate) {
       {"same version, package-managed", same, InstallKind::PackageManaged, UpdateCheckDecision::ShowSignIn},
       {"no version, package-managed", signature(kWellFormedSignature), InstallKind::PackageManaged,
        UpdateCheckDecision::ManifestUnavailable},
+      {"signed, portable, place the swap cannot carry", newer + signature(kWellFormedSignature),
+       InstallKind::Portable, UpdateCheckDecision::CannotSwapHere, false},
+      {"unsigned, place the swap cannot carry", newer, InstallKind::Portable, UpdateCheckDecision::CannotVerify, false},
+      {"package-managed, place the swap cannot carry", newer + signature(kWellFormedSignature),
+       InstallKind::PackageManaged, UpdateCheckDecision::UsePackageManager, false},
+      {"same version, place the swap cannot carry", same + signature(kWellFormedSignature), InstallKind::Portable,
+       UpdateCheckDecision::ShowSignIn, false},
   };
   for (const Case& c : cases) {
     const auto manifest = updater::read_manifest(c.manifest);
-    EXPECT_EQ(updater::decide_update(manifest, true, c.install), c.expected) << c.what;
-    EXPECT_EQ(updater::decide_update(manifest, false, c.install), UpdateCheckDecision::Offline) << c.what;
+    EXPECT_EQ(updater::decide_update(manifest, true, c.install, c.swap_possible), c.expected) << c.what;
+    EXPECT_EQ(updater::decide_update(manifest, false, c.install, c.swap_possible), UpdateCheckDecision::Offline)
+        << c.what;
   }
+  EXPECT_EQ(utf8(updater::messages::cannot_swap_here()),
+            "程序所在文件夹的名称或长度使自动更新无法进行，请将程序移到其他文件夹后再更新。");
   EXPECT_EQ(utf8(updater::messages::cannot_verify("2.4")),
             "软件版本已更新至：2.4，但该更新没有有效的签名，无法验证，将继续使用当前版本。");
   EXPECT_EQ(utf8(updater::messages::use_package_manager("2.4")),
@@ -336,29 +348,6 @@ TEST(UpdateSignature, PipelinedDigestEqualsTheDigestOfTheWholeStream) {
 TEST(UpdateSignature, DigestMatchesKnownValues) {
   EXPECT_EQ(updater::sha256_hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   EXPECT_EQ(updater::sha256_hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-}
-
-TEST(SwapScriptText, BatchScriptEndsOnlyThisProcessAndReplacesTheProgramByOneMove) {
-  const std::string script = updater::batch_swap_script(4242);
-  EXPECT_EQ(script,
-            "@echo off\r\n"
-            "setlocal EnableDelayedExpansion\r\n"
-            "taskkill /f /pid 4242\r\n"
-            "set n=0\r\n"
-            ":wait\r\n"
-            "tasklist /fi \"PID eq 4242\" 2>nul | find \" 4242 \" >nul || goto gone\r\n"
-            "set /a n+=1\r\n"
-            "if %n% lss 10 (ping -n 2 127.0.0.1 >nul & goto wait)\r\n"
-            ":gone\r\n"
-            "copy /y \"!REWRITE_SWAP_PROGRAM!\" \"!REWRITE_SWAP_PROGRAM!.bak\" >nul\r\n"
-            "if exist \"update.exe.tmp\" move /y \"update.exe.tmp\" \"!REWRITE_SWAP_PROGRAM!\" >nul\r\n"
-            "if exist \"!REWRITE_SWAP_PROGRAM!\" start \"\" \"!REWRITE_SWAP_PROGRAM!\"\r\n"
-            "if exist \"!REWRITE_SWAP_PROGRAM!\" if exist \"!REWRITE_SWAP_PROGRAM!.bak\" del "
-            "\"!REWRITE_SWAP_PROGRAM!.bak\"\r\n"
-            "del \"%~nx0\"\r\n"
-            "exit");
-  // The folder never enters the command line, so no folder name can change it.
-  EXPECT_EQ(updater::batch_command_line(), "cmd.exe /d /s /c \"\".\\update1.bat\"\"");
 }
 
 TEST(SwapScriptText, ShellScriptQuotesNamesAndReplacesTheProgramByOneRename) {

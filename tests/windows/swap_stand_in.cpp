@@ -4,15 +4,17 @@
 // argument (as the script starts the new program), it notes that it ran and ends. With "end"
 // or "force" it ends through the program's orderly end or its forced exit, with a clean-up
 // registered that notes "cleanup".
-// Each start appends "<version> <argument>" to "marker.txt" in its own folder.
+// Each start appends "<version> <argument>" to "marker.txt" in its own folder. Its folder and
+// name come from the wide calls, as the client's update takes them.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
-#include "shell/file_names.h"
 #include "shell/program_end.h"
+#include "updater/program_place.h"
 #include "updater/swap_script.h"
 
 #ifndef STAND_IN_VERSION
@@ -22,8 +24,8 @@
 namespace {
 
 void note(const std::string& what) {
-  const std::string marker = shell::in_folder(shell::program_folder(), "marker.txt");
-  if (std::FILE* file = shell::open_c_file(marker, "ab")) {
+  const std::filesystem::path marker = updater::own_program_place().folder / L"marker.txt";
+  if (std::FILE* file = _wfopen(marker.c_str(), L"ab")) {
     const std::string line = std::string(STAND_IN_VERSION) + " " + what + "\n";
     std::fwrite(line.data(), 1, line.size(), file);
     std::fclose(file);
@@ -36,8 +38,9 @@ int main(int argc, char** argv) {
   const std::string argument = argc > 1 ? argv[1] : "plain";
   note(argument);
   if (argument == "update") {
-    const updater::SwapLaunch launch = updater::write_swap_script(
-        shell::program_folder(), shell::own_executable_name(), updater::this_process_id());
+    const updater::ProgramPlace place = updater::own_program_place();
+    const updater::SwapLaunch launch =
+        updater::write_swap_script(place.folder, place.file_name, updater::this_process_id());
     note(launch.started ? "script-started" : "script-failed");
     if (!launch.started) return 1;
   }

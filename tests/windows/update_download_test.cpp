@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/windows_text.h"
 #include "support/temp_folder.h"
 #include "test_files.h"
 #include "updater/download.h"
@@ -41,9 +40,8 @@ class UpdateOrigin : public ::testing::Test {
     ASSERT_FALSE(origin_.empty()) << "REWRITE_TEST_UPDATE_ORIGIN names the service";
     updater::override_origins_for_testing(origin_, origin_ + "/");
     ASSERT_TRUE(temp_.ok());
-    wide_folder_ = temp_.path() / L"更新 下载";
-    fs::create_directories(wide_folder_);
-    folder_ = shell::windows::gbk(wide_folder_.wstring());
+    folder_ = temp_.path() / L"更新 下载";
+    fs::create_directories(folder_);
   }
 
   std::string release_bytes() const { return read_all(release_); }
@@ -51,23 +49,22 @@ class UpdateOrigin : public ::testing::Test {
   std::string origin_;
   std::string release_;
   testsupport::TempFolder temp_{"rewrite-download"};
-  fs::path wide_folder_;
-  std::string folder_;
+  fs::path folder_;
 };
 
 TEST_F(UpdateOrigin, TheFileArrivesInChunksWithItsDigest) {
   const std::string expected = release_bytes();
   ASSERT_EQ(expected.size(), 25000u);
   std::vector<updater::DownloadProgress> calls;
-  const std::string path = shell::windows::gbk((wide_folder_ / L"update.exe.tmp").wstring());
-  const auto result = updater::download_to_file(origin_ + "/release/" + fs::path(release_).filename().string(), path,
+  const auto result = updater::download_to_file(origin_ + "/release/" + fs::path(release_).filename().string(),
+                                                folder_ / L"update.exe.tmp",
                                                 [&](const updater::DownloadProgress& p) { calls.push_back(p); });
   ASSERT_TRUE(result.ok());
   ASSERT_EQ(calls.size(), 3u);
   EXPECT_EQ(calls[0].done, 10240);
   EXPECT_EQ(calls[2].done, 25000);
   EXPECT_EQ(calls[2].total, 25000);
-  EXPECT_EQ(read_all(wide_folder_ / L"update.exe.tmp"), expected);
+  EXPECT_EQ(read_all(folder_ / L"update.exe.tmp"), expected);
   EXPECT_EQ(result.sha256_hex, updater::sha256_hex(expected));
 }
 
@@ -76,7 +73,7 @@ TEST_F(UpdateOrigin, AnnouncedReleaseIsDownloadedAndItsSignatureVerified) {
   EXPECT_EQ(manifest.version, "2.4");
   const updater::VerifiedUpdate update = updater::download_verified_update(manifest, folder_, {});
   ASSERT_TRUE(update.ok);
-  EXPECT_EQ(read_all(wide_folder_ / L"update.exe.tmp"), release_bytes());
+  EXPECT_EQ(read_all(folder_ / L"update.exe.tmp"), release_bytes());
   EXPECT_EQ(update.sha256_hex, updater::sha256_hex(release_bytes()));
 }
 
@@ -87,7 +84,7 @@ TEST_F(UpdateOrigin, AReleaseWhoseSignatureDoesNotMatchIsRemoved) {
   const updater::VerifiedUpdate update = updater::download_verified_update(manifest, folder_, {});
   EXPECT_FALSE(update.ok);
   EXPECT_FALSE(update.message.empty());
-  EXPECT_FALSE(fs::exists(wide_folder_ / L"update.exe.tmp"));
+  EXPECT_FALSE(fs::exists(folder_ / L"update.exe.tmp"));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "shell/startup_clock.h"
 #include "updater/gui/update_checking_window.h"
 #include "updater/gui/update_window.h"
+#include "updater/program_place.h"
 #include "updater/update_ending.h"
 #include "workspace/gui/workspace_window.h"
 
@@ -66,7 +67,8 @@ void Conductor::open() {
   // What an earlier update left behind (a download, a script, a kept copy) goes first. A
   // package-managed copy never updates itself, and its folder is the package manager's.
   if (install_kind() == InstallKind::Portable) {
-    updater::remove_update_leftovers(program_folder(), own_executable_name());
+    const updater::ProgramPlace own = updater::own_program_place();
+    updater::remove_update_leftovers(own.folder, own.file_name);
   }
   // The check waits for the network on a worker; the screen says so if that takes long.
   checking_ = true;

@@ -4,6 +4,8 @@
 #include "shell/install_kind.h"
 #include "shell/session_state.h"
 #include "shell/text.h"
+#include "updater/program_place.h"
+#include "updater/swap_names.h"
 #include "updater/update_decision.h"
 #include "updater/update_messages.h"
 #include "updater/update_origins.h"
@@ -35,12 +37,16 @@ UpdateCheckResult settle_update_check(const UpdateFacts& facts) {
   result.manifest = read_manifest(shell::update_manifest());
   const bool online = facts.online;
 
-  switch (decide_update(result.manifest, online, shell::install_kind())) {
+  switch (decide_update(result.manifest, online, shell::install_kind(), swap_possible(program_place_to_update()))) {
     case UpdateCheckDecision::ShowSignIn:
       result.outcome = Outcome::Current;
       return result;
     case UpdateCheckDecision::CannotVerify:
       shell::info_box(messages::cannot_verify(result.manifest.version));
+      result.outcome = Outcome::Current;
+      return result;
+    case UpdateCheckDecision::CannotSwapHere:
+      shell::info_box(messages::cannot_swap_here());
       result.outcome = Outcome::Current;
       return result;
     case UpdateCheckDecision::UsePackageManager:

@@ -12,7 +12,8 @@ namespace updater {
 struct UpdateCheckResult {
   enum class Outcome {
     Current,              // no update to take here (ours is current, or the newer one cannot
-                          // be verified or comes through the package manager): sign-in shows
+                          // be verified, comes through the package manager or cannot be
+                          // swapped in where the program is): sign-in shows
     Accepted,             // another version is published and the user wants it
     Declined,             // the user does not want it: the program ends at once
     Offline,              // told to the user; the program ends

@@ -12,9 +12,8 @@
 #include "shell/gui/message_box.h"
 #include "shell/gui/qt_text.h"
 #include "shell/gui/return_path.h"
-#include "shell/overridable_setting.h"
-#include "shell/program_end.h"
 #include "updater/current_version.h"
+#include "updater/program_place.h"
 #include "updater/progress_view.h"
 #include "updater/swap_script.h"
 #include "updater/update_ending.h"
@@ -23,27 +22,6 @@
 
 namespace updater {
 namespace {
-
-// Where the program file to replace lives, and its name; empty: this program's own.
-struct ProgramLocation {
-  std::string folder;
-  std::string program_name;
-};
-
-shell::OverridableSetting<ProgramLocation>& location_override() {
-  static shell::OverridableSetting<ProgramLocation> setting{ProgramLocation{}};
-  return setting;
-}
-
-std::string program_folder_to_update() {
-  const std::string folder = location_override().get().folder;
-  return folder.empty() ? shell::program_folder() : folder;
-}
-
-std::string program_name_to_update() {
-  const std::string name = location_override().get().program_name;
-  return name.empty() ? shell::own_executable_name() : name;
-}
 
 QString qt(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -57,10 +35,6 @@ struct UpdateWindow::WorkerState {
   DownloadProgress latest;
   bool update_pending = false;
 };
-
-void UpdateWindow::set_program_location_for_testing(const std::string& folder, const std::string& program_name) {
-  location_override().override_for_testing(ProgramLocation{folder, program_name});
-}
 
 UpdateWindow::UpdateWindow(const UpdateManifest& manifest, QWidget* parent)
     : QWidget(parent, Qt::Window), manifest_(manifest) {
@@ -121,8 +95,7 @@ void UpdateWindow::on_update_now() {
   progress_bar_->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: rgb(0, 255, 0); }"));
 
   state_ = std::make_shared<WorkerState>();
-  download_thread_ = std::thread([manifest = manifest_, folder = program_folder_to_update(),
-                                  program_name = program_name_to_update(), state = state_,
+  download_thread_ = std::thread([manifest = manifest_, place = program_place_to_update(), state = state_,
                                   window = shell::ReturnPath(this), self = this] {
     auto report = [&](const DownloadProgress& progress) {
       std::lock_guard guard(state->lock);
@@ -131,7 +104,7 @@ void UpdateWindow::on_update_now() {
       state->update_pending = true;
       window.post([self] { self->apply_latest_progress(); });
     };
-    const VerifiedUpdate update = download_verified_update(manifest, folder, report);
+    const VerifiedUpdate update = download_verified_update(manifest, place.folder, report);
     if (!update.ok) {
       window.post([self, message = update.message] { self->fail(message); });
       return;
@@ -143,7 +116,8 @@ void UpdateWindow::on_update_now() {
           window.post([self, caption = shell::from_gbk(caption)] { self->percent_label_->setText(caption); });
         },
         [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); });
-    const InstallerStart installer = start_installer(folder, program_name, this_process_id(), update.sha256_hex);
+    const InstallerStart installer =
+        start_installer(place.folder, place.file_name, this_process_id(), update.sha256_hex);
     if (!installer.started) {
       window.post([self, message = installer.message] { self->fail(message); });
       return;

@@ -43,9 +43,6 @@ class UpdateWindow : public QWidget {
   // download updates the window far less often than it reports).
   int progress_updates_applied() const { return progress_updates_applied_; }
 
-  // Test hook: where the program file lives and its name (default: this program's own).
-  static void set_program_location_for_testing(const std::string& folder, const std::string& program_name);
-
  signals:
   // The user closed the window during the download and confirmed: the program ends now.
   void quit_confirmed();
