@@ -14,6 +14,6 @@ set(CPACK_PACKAGE_VENDOR "Rewrite Client")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/packaging/windows/notices.txt)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)  # the archive's files sit at its top: unpack and run
 set(CPACK_STRIP_FILES ON)
-file(TO_NATIVE_PATH "${PROJECT_SOURCE_DIR}/assets/app_icon.ico" REWRITE_NSIS_ICON)
+set(CPACK_REWRITE_NSIS_ICON ${PROJECT_SOURCE_DIR}/assets/app_icon.ico)  # CPack passes on CPACK_* only
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/windows/cpack_file_names.cmake)
 include(CPack)

@@ -274,7 +274,7 @@ class WorkspaceWindowTest : public QObject {
           return output.count("SAVED ") >= 3;
         }(),
         15000);
-    ::kill(static_cast<pid_t>(child.processId()), SIGKILL);  // typing goes on until this instant
+    child.kill();  // SIGKILL, or TerminateProcess on Windows: typing goes on until this instant
     QVERIFY(child.waitForFinished(5000));
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);
     output += child.readAllStandardOutput();
