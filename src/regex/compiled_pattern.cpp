@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "shell/gbk_chars.h"
+#include "shell/per_thread.h"
 
 namespace regex {
 namespace {
@@ -97,7 +98,7 @@ constexpr size_t kCacheSize = 8;
 }  // namespace
 
 CompiledPattern compile_cached(std::string_view pattern, bool case_sensitive, bool multi_line) {
-  thread_local std::vector<CacheEntry> cache;  // most recently used first
+  std::vector<CacheEntry>& cache = shell::per_thread<std::vector<CacheEntry>>();  // most recently used first
   for (size_t i = 0; i < cache.size(); ++i) {
     const CacheEntry& e = cache[i];
     if (e.case_sensitive == case_sensitive && e.multi_line == multi_line && e.pattern == pattern) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "regex/compiled_pattern.h"
+#include "shell/per_thread.h"
 #include "shell/gbk_chars.h"
 #include "shell/text.h"
 
@@ -50,10 +51,7 @@ struct SearchScratch {
   }
 };
 
-SearchScratch& scratch() {
-  thread_local SearchScratch s;
-  return s;
-}
+SearchScratch& scratch() { return shell::per_thread<SearchScratch>(); }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "shell/cut_at_zero.h"
+#include "shell/per_thread.h"
 #include "shell/gbk_chars.h"
 #include "shell/hex.h"
 #include "web/codec_converter.h"
@@ -208,7 +209,8 @@ std::string utf16le_to_text(std::string_view bytes) {
 long char_count(std::string_view gbk_text) {
   gbk_text = text::up_to_first_zero(gbk_text);
   if (all_ascii(gbk_text)) return static_cast<long>(gbk_text.size());
-  thread_local std::u16string wide;  // reused so counting on every keystroke allocates nothing
+  // Reused so counting on every keystroke allocates nothing.
+  std::u16string& wide = shell::per_thread<std::u16string>();
   wide.clear();
   if (!codec::decode(gbk_text, kCodePageGbk, wide)) return 0;
   return static_cast<long>(wide.size());

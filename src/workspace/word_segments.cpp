@@ -8,6 +8,7 @@
 #include <string>
 
 #include "shell/cut_at_zero.h"
+#include "shell/per_thread.h"
 #include "shell/gbk_chars.h"
 #include "web/codecs.h"
 
@@ -48,13 +49,15 @@ Utf16Text decode_mapped(std::string_view gbk_text) {
 
 // Opening a word breaker loads the Chinese dictionary; each thread keeps one.
 icu::BreakIterator* word_breaker() {
-  thread_local std::unique_ptr<icu::BreakIterator> breaker = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> made(icu::BreakIterator::createWordInstance(icu::Locale("zh"), status));
-    if (U_FAILURE(status)) made.reset();
-    return made;
-  }();
-  return breaker.get();
+  struct Breaker {
+    std::unique_ptr<icu::BreakIterator> iterator = [] {
+      UErrorCode status = U_ZERO_ERROR;
+      std::unique_ptr<icu::BreakIterator> made(icu::BreakIterator::createWordInstance(icu::Locale("zh"), status));
+      if (U_FAILURE(status)) made.reset();
+      return made;
+    }();
+  };
+  return shell::per_thread<Breaker>().iterator.get();
 }
 
 }  // namespace

@@ -146,7 +146,10 @@ TEST_F(RewritePass, RegisteredMemberWithoutPointsIsRefusedAndSentToTheHomePage) 
   view.run();
 
   ASSERT_EQ(view.messages_.size(), 1u);
-  EXPECT_EQ(view.messages_[0], gbk("伪原创失败，可能是积分不足导致请前往") + "127.0.0.1" + gbk("充值积分！"));
+  // The message names the service's host (as the test reaches it: an address, or localhost on Windows).
+  const std::string host = svc_->origin().substr(std::string("https://").size(),
+                                                 svc_->origin().rfind(':') - std::string("https://").size());
+  EXPECT_EQ(view.messages_[0], gbk("伪原创失败，可能是积分不足导致请前往") + host + gbk("充值积分！"));
   ASSERT_EQ(view.urls_.size(), 1u);
   EXPECT_EQ(view.urls_[0], svc_->origin());
   // The earlier result stays in the boxes: the pass only marked it as old.

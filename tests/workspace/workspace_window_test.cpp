@@ -204,6 +204,7 @@ class WorkspaceWindowTest : public QObject {
   }
 
   void init() {
+    svc_->clear_faults();  // a fault one test set and did not use up never reaches the next
     boxes_.clear();
     browser_.urls.clear();
     // Every test keeps its drafts in a file of its own, never in the user's data folder.
@@ -220,7 +221,9 @@ class WorkspaceWindowTest : public QObject {
   void cleanup() {
     workspace::override_draft_store_path_for_testing({});
     workspace::override_history_store_path_for_testing({});
-    std::filesystem::remove_all(std::filesystem::path(drafts_path_).parent_path());
+    // Windows keeps a file that is still open (the history stays open for the process).
+    std::error_code still_open;
+    std::filesystem::remove_all(std::filesystem::path(drafts_path_).parent_path(), still_open);
   }
 
   void theArticleComesBackAtTheNextSignInOfTheSameAccountOnly() {
@@ -541,7 +544,9 @@ class WorkspaceWindowTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(label_text(window.get(), "透明标签4"), QStringLiteral("转换失败"), kRewriteWaitMs);
     svc_->set_points(testsupport::kDemoUser, 50);
 
-    QCOMPARE(boxes_.texts(), QStringList{QStringLiteral("伪原创失败，可能是积分不足导致请前往127.0.0.1充值积分！")});
+    // The message names the service's host as the test reaches it (localhost on Windows).
+    const QString host = QUrl(QString::fromStdString(svc_->origin())).host();
+    QCOMPARE(boxes_.texts(), QStringList{QStringLiteral("伪原创失败，可能是积分不足导致请前往%1充值积分！").arg(host)});
     QCOMPARE(browser_.urls, QList<QUrl>{QUrl(QString::fromStdString(svc_->origin()))});
     QVERIFY(control<QPlainTextEdit>(window.get(), "超级编辑框2")->toPlainText().isEmpty());
     QVERIFY(control<QPlainTextEdit>(window.get(), "超级编辑框3")->toPlainText().isEmpty());
@@ -617,7 +622,7 @@ class WorkspaceWindowTest : public QObject {
     QVERIFY(child.waitForStarted());
 
     QByteArray output;
-    QTRY_VERIFY_WITH_TIMEOUT((output += child.readAllStandardOutput()).contains("READY\n"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT((output += child.readAllStandardOutput()).contains("READY"), 10000);
     QTest::qWait(1200);  // several watchdog ticks on a valid session change nothing
     output += child.readAllStandardOutput();
     QCOMPARE(child.state(), QProcess::Running);
@@ -626,6 +631,7 @@ class WorkspaceWindowTest : public QObject {
     svc_->sign_in(testsupport::kVipUser, testsupport::kVipPassword);  // takes the session over
     QVERIFY(child.waitForFinished(10000));
     output += child.readAllStandardOutput();
+    output.replace("\r\n", "\n");  // the child's lines end in CR LF on Windows
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
     QCOMPARE(output.count("BOX:"), 1);
@@ -642,7 +648,7 @@ class WorkspaceWindowTest : public QObject {
     QVERIFY(child.waitForStarted());
     QVERIFY(child.waitForFinished(8000));  // before the stalled reply comes
     QVERIFY2(clock.elapsed() < 8000, "the program waited for the stalled request");
-    QCOMPARE(child.readAllStandardOutput(), QByteArray("PRESSED\n"));
+    QCOMPARE(child.readAllStandardOutput().trimmed(), QByteArray("PRESSED"));  // CR LF on Windows
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
     svc_->clear_faults();

@@ -1,6 +1,7 @@
 // The writer's tools around the rewrite, in the real window against a private reference
 // service: the changed words highlighted with the rate, copy and save, an article rewritten
 // in parts, and the history window.
+#include <QFile>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -42,9 +43,10 @@ using testsupport::control;
 
 QString status_of(QWidget* window) { return control<QLabel>(window, "透明标签4")->text(); }
 
-std::string read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+std::string read_bytes(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll().toStdString();
 }
 
 // An article of `paragraphs` paragraphs of 1290 characters each.
@@ -143,10 +145,11 @@ class WriterToolsTest : public QObject {
     auto window = open_vip_window();
     rewrite(window.get(), QStringLiteral("第一段文字。\n第二段文字。"));
     const QString after = control<QPlainTextEdit>(window.get(), "超级编辑框3")->toPlainText();
-    const std::string path = folder_->file("结果.txt");
+    // Named as the file dialog names it: a QString, here with Chinese in it.
+    const QString path = QString::fromStdU16String(folder_->path().u16string()) + QStringLiteral("/结果.txt");
     for (const bool with_before : {false, true}) {
       workspace::ResultTools::set_save_dialog_for_testing(
-          [&] { return workspace::SaveChoice{QString::fromStdString(path), with_before}; });
+          [&] { return workspace::SaveChoice{path, with_before}; });
       QTest::mouseClick(control<QPushButton>(window.get(), "按钮_保存"), Qt::LeftButton);
       const std::string bytes = read_bytes(path);
       QVERIFY(bytes.rfind("\xEF\xBB\xBF", 0) == 0);

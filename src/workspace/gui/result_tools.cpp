@@ -1,5 +1,7 @@
 #include "workspace/gui/result_tools.h"
 
+#include <filesystem>
+
 #include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
@@ -144,7 +146,10 @@ void ResultTools::save_result() {
   const std::string bytes =
       result_file_bytes(with_crlf_line_breaks(shell::to_gbk(before_->toPlainText())),
                         with_crlf_line_breaks(shell::to_gbk(after_->toPlainText())), choice.with_before);
-  if (!shell::replace_file_atomically(QFile::encodeName(choice.path).toStdString(), bytes)) {
+  // The chosen name as the file system has it (UTF-16 on Windows), never through a code page
+  // that may lack some of its characters.
+  const std::filesystem::path target(choice.path.toStdU16String());
+  if (!shell::replace_file_atomically(target, bytes)) {
     shell::info_box(web::gbk("保存失败，请换一个位置再试。"));
     return;
   }
