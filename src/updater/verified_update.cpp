@@ -27,6 +27,9 @@ VerifiedUpdate download_verified_update(const UpdateManifest& manifest, const st
   const DownloadResult download =
       download_to_file(manifest.download_url, update.download_path, progress, 0, false, limits);
   if (!download.ok()) {
+    // Never resumed later: a part of the file is of no use beside the program.
+    std::error_code ignored;
+    std::filesystem::remove(update.download_path, ignored);
     update.message = download.message();
     return update;
   }

@@ -26,7 +26,7 @@ std::string run(const std::string& command) {
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 QImage window_shot(const std::string& window, const std::string& file) {
-  run("/usr/bin/import -window " + window + " png:" + file);
+  run("/usr/bin/import -window " + window + " 'png:" + file + "'");
   return QImage(QString::fromStdString(file));
 }
 

@@ -55,9 +55,9 @@ void save_shot(const std::string& window, const std::string& name) {
   if (!screenshots.empty()) e2e::window_shot(window, screenshots + "/" + name + ".png");
 }
 
-// Every process of the program ends, so the next test starts from nothing.
+// Every Windows process of the prefix ends, so the next test starts from nothing.
 void end_every_copy() {
-  run("pkill -KILL -f 'rewrite-client.exe' 2>/dev/null");
+  run("wineserver -k 2>/dev/null");
   wait_for([] { return e2e::visible_windows().empty() ? std::string("none") : std::string(); }, 10);
 }
 

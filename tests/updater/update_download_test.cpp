@@ -249,9 +249,7 @@ TEST_F(UpdateDownload, AcceptsTheSignedReleaseAndRefusesEverythingElse) {
     EXPECT_FALSE(refused.ok) << c.what;
     EXPECT_EQ(utf8(refused.message), c.message) << c.what;
     EXPECT_EQ(read_all(folder_ / "app"), "the old program") << c.what;
-    if (std::string(c.message).find("签名") != std::string::npos) {
-      EXPECT_FALSE(fs::exists(download_path())) << c.what << ": a refused file is not kept";
-    }
+    EXPECT_FALSE(fs::exists(download_path())) << c.what << ": neither a refused nor a partial file is kept";
   }
 }
 
