@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The one test command: installs what is needed, builds, and runs every test.
 #   1. the full build (the Qt windows included) and all its tests, in a private keyring session;
-#   2. the core cross-built for Windows (MinGW-w64) and its tests under Wine, against the
-#      reference service of step 1;
+#   2. the whole client cross-built for Windows (MinGW-w64): the program, its installer and
+#      every test that runs there, under Wine, against the reference service of step 1, the
+#      program itself driven on a virtual display;
 #   3. the core alone (no Qt at all) under AddressSanitizer + UndefinedBehaviorSanitizer;
 #   4. the concurrency tests under ThreadSanitizer;
 #   5. a short smoke run of every fuzz target.
@@ -25,7 +26,7 @@ cmake --build build -j"$jobs"
 step "all tests"
 ./tools/with-keyring.sh ctest --test-dir build --output-on-failure -j"$jobs" --timeout 600
 
-step "core for Windows, under Wine"
+step "the client for Windows, under Wine"
 ./tools/windows-test.sh "$root/build/tools/reference-service/reference-service" "${strict[@]}"
 
 step "core without Qt, AddressSanitizer + UndefinedBehaviorSanitizer"
