@@ -76,7 +76,8 @@ TEST_F(WindowsProgram, SignsInRewritesInV3AndOpensTheHistory) {
   const fs::path folder = program_folder("sign-in");
   e2e::Program program = start_under_wine(folder / "rewrite-client.exe");
 
-  const std::string sign_in = wait_for_window_of_size(kSignInSize, 60);
+  // The first program a fresh Wine prefix shows on a display waits for Wine to read the fonts.
+  const std::string sign_in = wait_for_window_of_size(kSignInSize, 240);
   ASSERT_FALSE(sign_in.empty()) << "the sign-in window did not show";
   std::this_thread::sleep_for(std::chrono::seconds(1));
   save_shot(sign_in, "windows-sign-in");
@@ -139,7 +140,7 @@ struct UpdateRun {
 
   // Starts the old program, says yes to the question and starts the download.
   void start_update(e2e::Program& program) {
-    const std::string question = wait_for([] { return e2e::window_named("信息："); }, 60);
+    const std::string question = wait_for([] { return e2e::window_named("信息："); }, 240);
     ASSERT_FALSE(question.empty()) << "no update question";
     e2e::press_keys(question, "Return");
     const std::string window = wait_for([] { return e2e::window_named("更新日志"); }, 30);
@@ -240,7 +241,7 @@ TEST_F(WindowsProgram, InstallerInstallsForThisUserAndUninstallsLeavingNoProgram
 
   {
     e2e::Program program = start_under_wine(installed / "rewrite-client.exe");
-    const std::string sign_in = wait_for_window_of_size(kSignInSize, 60);
+    const std::string sign_in = wait_for_window_of_size(kSignInSize, 240);
     EXPECT_FALSE(sign_in.empty()) << "the installed program did not show its sign-in window";
     if (!sign_in.empty()) save_shot(sign_in, "windows-installed-sign-in");
     end_every_copy();
