@@ -45,6 +45,8 @@ cmake --build "$build" -j"$jobs"
 export WINEPREFIX="$root/$build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 [ -f "$WINEPREFIX/system.reg" ] || wineboot --init >/dev/null 2>&1
 status=0
-ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 600 || status=$?
+# One at a time: Windows programs started at the same instant in one prefix were seen to
+# fail at once now and then; the whole run takes about 5 minutes.
+ctest --test-dir "$build" --output-on-failure --timeout 600 || status=$?
 wineserver -k 2>/dev/null || true
 exit $status

@@ -67,6 +67,9 @@ class WindowsProgram : public ::testing::Test {
     ASSERT_FALSE(program_exe.empty()) << "pass rewrite-client.exe as the first argument";
     ASSERT_FALSE(run("echo $DISPLAY").empty()) << "run under xvfb-run";
     ASSERT_FALSE(run("echo $WINEPREFIX").empty()) << "run with WINEPREFIX set";
+    // A Wine server still up from a run without a display would start the program without one.
+    end_every_copy();
+    run("[ -f \"$WINEPREFIX/system.reg\" ] || wineboot --init >/dev/null 2>&1");
   }
   void TearDown() override { end_every_copy(); }
 };
@@ -76,8 +79,7 @@ TEST_F(WindowsProgram, SignsInRewritesInV3AndOpensTheHistory) {
   const fs::path folder = program_folder("sign-in");
   e2e::Program program = start_under_wine(folder / "rewrite-client.exe");
 
-  // The first program a fresh Wine prefix shows on a display waits for Wine to read the fonts.
-  const std::string sign_in = wait_for_window_of_size(kSignInSize, 240);
+  const std::string sign_in = wait_for_window_of_size(kSignInSize, 60);
   ASSERT_FALSE(sign_in.empty()) << "the sign-in window did not show";
   std::this_thread::sleep_for(std::chrono::seconds(1));
   save_shot(sign_in, "windows-sign-in");
@@ -140,7 +142,7 @@ struct UpdateRun {
 
   // Starts the old program, says yes to the question and starts the download.
   void start_update(e2e::Program& program) {
-    const std::string question = wait_for([] { return e2e::window_named("信息："); }, 240);
+    const std::string question = wait_for([] { return e2e::window_named("信息："); }, 60);
     ASSERT_FALSE(question.empty()) << "no update question";
     e2e::press_keys(question, "Return");
     const std::string window = wait_for([] { return e2e::window_named("更新日志"); }, 30);
@@ -241,7 +243,7 @@ TEST_F(WindowsProgram, InstallerInstallsForThisUserAndUninstallsLeavingNoProgram
 
   {
     e2e::Program program = start_under_wine(installed / "rewrite-client.exe");
-    const std::string sign_in = wait_for_window_of_size(kSignInSize, 240);
+    const std::string sign_in = wait_for_window_of_size(kSignInSize, 60);
     EXPECT_FALSE(sign_in.empty()) << "the installed program did not show its sign-in window";
     if (!sign_in.empty()) save_shot(sign_in, "windows-installed-sign-in");
     end_every_copy();
