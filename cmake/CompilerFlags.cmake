@@ -32,3 +32,13 @@ if(REWRITE_SANITIZE MATCHES "thread")
   target_sources(project_flags INTERFACE
     $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:${CMAKE_CURRENT_LIST_DIR}/tsan_uninstrumented_libraries.cpp>)
 endif()
+
+# Hardening of optimised ELF builds, as Debian builds its own packages: checked string and
+# memory calls, a stack protector, and relocations resolved and made read-only at start.
+# Not with sanitizers (they replace the same calls), nor for Windows or macOS programs.
+if(NOT MSVC AND NOT REWRITE_SANITIZE AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  set(optimised $<NOT:$<CONFIG:Debug>>)
+  target_compile_definitions(project_base_flags INTERFACE $<${optimised}:_FORTIFY_SOURCE=2>)
+  target_compile_options(project_base_flags INTERFACE -fstack-protector-strong)
+  target_link_options(project_base_flags INTERFACE LINKER:-z,relro LINKER:-z,now)
+endif()

@@ -13,16 +13,39 @@ install(FILES ${PROJECT_SOURCE_DIR}/assets/app_icon.png DESTINATION ${icons}/256
 install(FILES ${PROJECT_SOURCE_DIR}/assets/app_icon@2x.png DESTINATION ${icons}/512x512/apps RENAME rewrite-client.png)
 install(FILES ${PROJECT_SOURCE_DIR}/assets/app_icon.svg DESTINATION ${icons}/scalable/apps RENAME rewrite-client.svg)
 
+# The maintainer, in one place: the package's control file, its changelog and its copyright
+# file all take it from here.
+set(REWRITE_PACKAGE_MAINTAINER "Rewrite Client developers <developers@rewrite-client.net>"
+    CACHE STRING "Maintainer field of the Linux package")
+
+# What Debian asks of every package beside the program: a changelog and a manual page,
+# compressed as dpkg would (gzip -9n: no name or time inside, so the bytes are reproducible),
+# and a machine-readable copyright file.
+set(package_docs ${CMAKE_INSTALL_DATADIR}/doc/rewrite-client)
+set(package_files ${CMAKE_BINARY_DIR}/packaging)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/linux/changelog.in ${package_files}/changelog @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/linux/copyright.in ${package_files}/copyright @ONLY)
+set(compressed ${package_files}/changelog.gz ${package_files}/rewrite-client.1.gz)
+add_custom_command(
+  OUTPUT ${compressed}
+  COMMAND gzip -9nc ${package_files}/changelog > ${package_files}/changelog.gz
+  COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/packaging/linux/rewrite-client.1 > ${package_files}/rewrite-client.1.gz
+  DEPENDS ${package_files}/changelog ${PROJECT_SOURCE_DIR}/packaging/linux/rewrite-client.1
+  VERBATIM)
+add_custom_target(package_documents ALL DEPENDS ${compressed})
+install(FILES ${package_files}/changelog.gz ${package_files}/copyright DESTINATION ${package_docs})
+install(FILES ${package_files}/rewrite-client.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME rewrite-client)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})  # the program's own version (project() above)
 set(CPACK_PACKAGE_VENDOR "Rewrite Client")
-set(REWRITE_PACKAGE_MAINTAINER "Rewrite Client developers <rewrite-client@localhost>"
-    CACHE STRING "Maintainer field of the Linux package")
 set(CPACK_PACKAGE_CONTACT "${REWRITE_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "AI智能改写: desktop client for an online article-rewriting service")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Sign in to the rewriting service, paste an article and get a reworded version shown beside it, with changes highlighted, drafts and a history kept in the user's folders.")
+# The extended description in lines of under 80 columns, as Debian's tools show it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Sign in to the rewriting service, paste an article and get a reworded
+version shown beside it, with the changed words marked. Drafts and a
+searchable history of rewrites are kept in the user's own folders.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)  # debug information stays in the build tree
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

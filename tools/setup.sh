@@ -15,7 +15,7 @@ packages=(
   xvfb xauth xdotool imagemagick
   gnome-keyring dbus dbus-x11 libsecret-1-0
   fonts-wqy-microhei librsvg2-bin procps
-  dpkg-dev desktop-file-utils
+  dpkg-dev desktop-file-utils lintian qt6-translations-l10n
   wine wine64 gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix
   libz-mingw-w64-dev icu-devtools nsis zip unzip tcl
 )

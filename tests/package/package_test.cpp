@@ -112,7 +112,7 @@ testsupport::TempFolder* DebianPackage::work_ = nullptr;
 fs::path DebianPackage::deb_;
 std::string DebianPackage::cpack_log_;
 
-TEST_F(DebianPackage, InstallsTheProgramItsMenuEntryAndIconsAndNothingElse) {
+TEST_F(DebianPackage, InstallsTheProgramItsMenuEntryIconsAndDocumentsAndNothingElse) {
   std::set<std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(root())) {
     if (!entry.is_directory()) files.insert(fs::relative(entry.path(), root()).string());
@@ -123,6 +123,9 @@ TEST_F(DebianPackage, InstallsTheProgramItsMenuEntryAndIconsAndNothingElse) {
       "usr/share/icons/hicolor/256x256/apps/rewrite-client.png",
       "usr/share/icons/hicolor/512x512/apps/rewrite-client.png",
       "usr/share/icons/hicolor/scalable/apps/rewrite-client.svg",
+      "usr/share/doc/rewrite-client/changelog.gz",
+      "usr/share/doc/rewrite-client/copyright",
+      "usr/share/man/man1/rewrite-client.1.gz",
   };
   EXPECT_EQ(files, expected);
   EXPECT_EQ(::access(program().c_str(), X_OK), 0);
@@ -151,6 +154,22 @@ TEST_F(DebianPackage, CarriesTheProgramsVersionAndDependsOnWhatTheProgramLinks) 
   }
   // Stripped: the debug information stays in the build tree.
   EXPECT_EQ(run("readelf -S " + quoted(program()) + " | grep -c debug_info").output, "0\n");
+}
+
+// Debian's own checker finds nothing to say beyond notes: no error, no warning.
+TEST_F(DebianPackage, PassesLintianWithoutErrorsOrWarnings) {
+  const CommandResult checked = run("lintian --fail-on error,warning --tag-display-limit 0 " + quoted(deb_));
+  EXPECT_EQ(checked.status, 0) << checked.output;
+  EXPECT_EQ(checked.output.find("\nE: "), std::string::npos) << checked.output;
+  EXPECT_EQ(checked.output.find("\nW: "), std::string::npos) << checked.output;
+}
+
+// The program is built hardened, as Debian builds its own: relocations bound at start and
+// then made read-only.
+TEST_F(DebianPackage, ProgramIsBuiltWithDebiansHardeningFlags) {
+  const std::string dynamic = run("readelf -d " + quoted(program())).output;
+  EXPECT_NE(dynamic.find("BIND_NOW"), std::string::npos) << dynamic;
+  EXPECT_NE(run("readelf -l " + quoted(program())).output.find("GNU_RELRO"), std::string::npos);
 }
 
 // Started from the unpacked root, whose folders this test can write (as root can write
