@@ -54,5 +54,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # needs dpkg-shlibdeps (dpkg-dev)
 # Not linked, yet needed: a CJK font (without one every Chinese glyph is a box) and the
 # certificate authorities that verify the service's HTTPS.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei | fonts-noto-cjk, ca-certificates")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring")  # keeps the remembered password
+# The keyring keeps the remembered password; the translations put Qt's own texts (menus,
+# the file dialog) in Chinese.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring, qt6-translations-l10n")
 include(CPack)

@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -464,6 +465,20 @@ class WorkspaceWindowTest : public QObject {
     QCOMPARE(label->toolTip(), name);
     window->set_user_name("vip");
     QCOMPARE(label->text(), QStringLiteral("vip"));
+  }
+
+  // Qt's own texts are in the interface's language: the article box's context menu among them.
+  void theArticleBoxContextMenuSpeaksChinese() {
+    auto window = open_vip_window();
+    auto* article = control<QPlainTextEdit>(window.get(), "超级编辑框1");
+    article->setPlainText(QStringLiteral("一段文字"));
+    article->selectAll();
+    std::unique_ptr<QMenu> menu(article->createStandardContextMenu());
+    QStringList texts;
+    for (QAction* action : menu->actions()) texts << action->text().remove(QLatin1Char('&'));
+    QVERIFY2(texts.filter(QStringLiteral("复制")).size() == 1, qPrintable(texts.join(QLatin1Char('|'))));
+    QVERIFY2(texts.filter(QStringLiteral("粘贴")).size() == 1, qPrintable(texts.join(QLatin1Char('|'))));
+    QVERIFY(texts.filter(QStringLiteral("Copy")).isEmpty());
   }
 
   void rewriteButtonChecksTheInput_data() {

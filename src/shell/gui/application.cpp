@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QTimer>
 
+#include "shell/gui/qt_translations.h"
 #include "shell/program_end.h"
 #include "shell/session_state.h"
 
@@ -40,6 +41,7 @@ void apply_application_look() {
   use_cjk_font();
   use_program_icon();
   use_desktop_entry_name();
+  install_qt_translations();
 }
 
 void run_application(int& argc, char** argv, const std::function<void()>& open_first_window) {
@@ -53,6 +55,8 @@ void run_application(int& argc, char** argv, const std::function<void()>& open_f
   // which comes after the first window shows: reading it and making its sizes for the
   // window system would otherwise come before.
   QTimer::singleShot(0, &app, &use_program_icon);
+  // Qt's own texts are made when a menu or dialog opens, never for the first window's show.
+  QTimer::singleShot(0, &app, &install_qt_translations);
   open_first_window();
   QApplication::exec();
 
