@@ -61,3 +61,24 @@ endif()
 if(REWRITE_BUILD_GUI)
   find_package(PNG REQUIRED)
 endif()
+
+# spdlog (Debian libspdlog-dev, with libfmt-dev) for the program's log, used header-only so the
+# program carries no extra shared library. The Windows build takes the same headers from the
+# host's packages, copied into the build tree (never the host's whole include folder).
+add_library(spdlog_headers INTERFACE)
+if(WIN32)
+  set(REWRITE_HOST_INCLUDE_DIR /usr/include CACHE PATH "Host folder holding the spdlog and fmt headers")
+  set(staged_headers ${CMAKE_BINARY_DIR}/host-headers)
+  foreach(library spdlog fmt)
+    if(NOT EXISTS ${REWRITE_HOST_INCLUDE_DIR}/${library})
+      message(FATAL_ERROR "${REWRITE_HOST_INCLUDE_DIR}/${library} not found: install libspdlog-dev on the host")
+    endif()
+    file(COPY ${REWRITE_HOST_INCLUDE_DIR}/${library} DESTINATION ${staged_headers})
+  endforeach()
+  target_include_directories(spdlog_headers SYSTEM INTERFACE ${staged_headers})
+  # Header-only fmt; file names as UTF-16, so a user folder in Chinese works.
+  target_compile_definitions(spdlog_headers INTERFACE SPDLOG_FMT_EXTERNAL FMT_HEADER_ONLY SPDLOG_WCHAR_FILENAMES)
+else()
+  find_package(spdlog CONFIG REQUIRED)
+  target_link_libraries(spdlog_headers INTERFACE spdlog::spdlog_header_only)
+endif()

@@ -1,5 +1,6 @@
 #include "updater/update_decision.h"
 
+#include "shell/program_log.h"
 #include "updater/current_version.h"
 #include "updater/manifest.h"
 #include "updater/update_signature.h"
@@ -8,8 +9,31 @@
 
 namespace updater {
 
-UpdateCheckDecision decide_update(const UpdateManifest& manifest, bool online, shell::InstallKind install,
-                                  bool swap_possible) {
+namespace {
+
+const char* decision_name(UpdateCheckDecision decision) {
+  switch (decision) {
+    case UpdateCheckDecision::ShowSignIn: return "current";
+    case UpdateCheckDecision::AskToUpdate: return "ask to update";
+    case UpdateCheckDecision::Offline: return "offline";
+    case UpdateCheckDecision::ManifestUnavailable: return "manifest unavailable";
+    case UpdateCheckDecision::CannotVerify: return "cannot verify";
+    case UpdateCheckDecision::UsePackageManager: return "package manager";
+    case UpdateCheckDecision::CannotSwapHere: return "cannot swap here";
+  }
+  return "unknown";
+}
+
+// The published version as the log shows it: outside input, so only a short run of the
+// characters a version has.
+std::string loggable_version(const std::string& version) {
+  std::string shown;
+  for (const char c : version.substr(0, 32)) shown += (c >= '0' && c <= '9') || c == '.' ? c : '?';
+  return shown;
+}
+
+UpdateCheckDecision decide(const UpdateManifest& manifest, bool online, shell::InstallKind install,
+                           bool swap_possible) {
   if (!online) return UpdateCheckDecision::Offline;
   const std::string& version = manifest.version;
   // No version, or one that is not dotted numbers, means the manifest could not be read;
@@ -27,6 +51,16 @@ UpdateCheckDecision decide_update(const UpdateManifest& manifest, bool online, s
   // after the signature: moving the program helps only with an update it could then take.
   if (!swap_possible) return UpdateCheckDecision::CannotSwapHere;
   return UpdateCheckDecision::AskToUpdate;
+}
+
+}  // namespace
+
+UpdateCheckDecision decide_update(const UpdateManifest& manifest, bool online, shell::InstallKind install,
+                                  bool swap_possible) {
+  const UpdateCheckDecision decision = decide(manifest, online, install, swap_possible);
+  shell::log_info("update", std::string("decision: ") + decision_name(decision) + ", ours " + current_version() +
+                                ", published " + loggable_version(manifest.version) + (online ? "" : ", offline"));
+  return decision;
 }
 
 std::string update_question(std::string_view version) {

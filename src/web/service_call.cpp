@@ -1,10 +1,47 @@
 #include "web/service_call.h"
 
+#include <chrono>
+
+#include "shell/program_log.h"
 #include "web/codecs.h"
 #include "web/reply_readers.h"
 #include "web/web_request.h"
 
 namespace web::service {
+
+namespace {
+
+const char* method_name(HttpMethod method) { return method == HttpMethod::Post ? "POST" : "GET"; }
+
+const char* reason_name(NoReplyReason reason) {
+  switch (reason) {
+    case NoReplyReason::None: return "none";
+    case NoReplyReason::CannotConnect: return "cannot connect";
+    case NoReplyReason::ConnectionLost: return "connection lost";
+    case NoReplyReason::TimedOut: return "timed out";
+    case NoReplyReason::SecureConnectionFailed: return "secure connection failed";
+    case NoReplyReason::ReplyTooLarge: return "reply too large";
+    case NoReplyReason::RedirectRefused: return "redirect refused";
+    case NoReplyReason::Stopped: return "stopped";
+    case NoReplyReason::Other: return "other";
+  }
+  return "other";
+}
+
+// One line per exchange: the endpoint's fixed path only (never the query the caller adds, the
+// body or the cookies), the outcome and the time it took.
+void log_exchange(const Endpoint& endpoint, const ServiceReply& reply, std::chrono::steady_clock::duration took) {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
+  std::string line = std::string(method_name(endpoint.method)) + " " + endpoint.path;
+  if (reply.arrived()) {
+    line += " status " + std::to_string(reply.status) + " in " + std::to_string(ms) + " ms";
+    if (reply.status >= 400) return shell::log_warning("service", line);
+    return shell::log_info("service", line);
+  }
+  shell::log_warning("service", line + " no reply (" + reason_name(reply.no_reply) + ") after " + std::to_string(ms) + " ms");
+}
+
+}  // namespace
 
 std::string reply_code(const ServiceReply& reply) { return json_field(reply.body, "code"); }
 
@@ -38,9 +75,11 @@ ServiceReply call_service(const Endpoint& endpoint, shell::SharedCookieString& c
   options.no_reply = &reply.no_reply;
   options.reply_wait_s = waiting.reply_wait_s;
   options.stop = waiting.stop;
+  const auto started = std::chrono::steady_clock::now();
   const std::string raw = web_request(url(endpoint.path) + query_tail, options);
   reply.status = status;
   reply.body = decode_reply(raw, endpoint);
+  log_exchange(endpoint, reply, std::chrono::steady_clock::now() - started);
   return reply;
 }
 
