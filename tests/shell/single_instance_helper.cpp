@@ -17,14 +17,14 @@ int main(int argc, char** argv) {
   const std::string marker = argv[2];
   std::atomic<int> asked{0};
   shell::InstanceClaim claim = shell::claim_first_instance(argv[1], [&] {
-    std::ofstream(marker, std::ios::app) << "shown\n";
+    std::ofstream(marker, std::ios::app | std::ios::binary) << "shown\n";
     ++asked;
   });
   if (!claim.first) return claim.asked_running_copy ? 3 : 4;
-  std::ofstream(marker, std::ios::app) << "first\n";
+  std::ofstream(marker, std::ios::app | std::ios::binary) << "first\n";
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (asked < 2 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   claim.first.reset();
-  std::ofstream(marker, std::ios::app) << "released\n";
+  std::ofstream(marker, std::ios::app | std::ios::binary) << "released\n";
   return 0;
 }

@@ -14,7 +14,9 @@
 #include "shell/single_instance.h"
 #include "support/temp_folder.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,12 +33,11 @@ std::string read_all(const std::string& file) {
 
 // Runs the helper to its end; its exit code.
 int run_helper(const std::string& key, const std::string& marker) {
-  std::string command = std::string("\"") + SINGLE_INSTANCE_HELPER + "\" " + key + " \"" + marker + "\"";
 #ifdef _WIN32
-  // cmd.exe starts a program named with back slashes only; the whole line goes in quotes.
-  for (char& c : command) c = c == '/' ? '\\' : c;
-  return std::system(("\"" + command + "\"").c_str());
+  // Started directly: no shell between, so no quoting rules of one.
+  return static_cast<int>(_spawnl(_P_WAIT, SINGLE_INSTANCE_HELPER, SINGLE_INSTANCE_HELPER, key.c_str(), marker.c_str(), nullptr));
 #else
+  const std::string command = std::string("'") + SINGLE_INSTANCE_HELPER + "' " + key + " '" + marker + "'";
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
