@@ -1,10 +1,15 @@
 #include "web/service_call.h"
 
+#include "shell/gbk_chars.h"
 #include "web/codecs.h"
 #include "web/reply_readers.h"
 #include "web/web_request.h"
 
 namespace web::service {
+
+std::string shown_reply_text(std::string_view text) {
+  return std::string(text::cut_between_chars(text, kMaxShownReplyBytes));
+}
 
 std::string reply_code(const ServiceReply& reply) { return json_field(reply.body, "code"); }
 
@@ -12,8 +17,8 @@ std::string unreadable_reply_message() { return gbk("服务器返回了无法识
 
 std::string reply_message(const ServiceReply& reply) {
   if (!reply.arrived()) return no_reply_message(reply.no_reply);
-  std::string message = decode_u_escapes(json_field(reply.body, "msg"));
-  return message.empty() ? unreadable_reply_message() : message;
+  const std::string message = decode_u_escapes(json_field(reply.body, "msg"));
+  return message.empty() ? unreadable_reply_message() : shown_reply_text(message);
 }
 
 std::string server_error_message(long status) {
@@ -38,6 +43,7 @@ ServiceReply call_service(const Endpoint& endpoint, shell::SharedCookieString& c
   options.no_reply = &reply.no_reply;
   options.reply_wait_s = waiting.reply_wait_s;
   options.stop = waiting.stop;
+  options.max_reply_bytes = endpoint.max_reply_bytes;
   const std::string raw = web_request(url(endpoint.path) + query_tail, options);
   reply.status = status;
   reply.body = decode_reply(raw, endpoint);
