@@ -44,6 +44,8 @@ class HostileService {
       : server_((testsupport::ReferenceService::keys_dir() + "/server.pem").c_str(),
                 (testsupport::ReferenceService::keys_dir() + "/server.key").c_str()),
         huge_(refusal_of(kHostileBytes)) {
+    // Without it a short reply written in two parts waits for the client's delayed ACK.
+    server_.set_tcp_nodelay(true);
     server_.Post(".*", [this](const httplib::Request&, httplib::Response& res) { answer(res); });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
