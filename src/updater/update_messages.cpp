@@ -18,6 +18,7 @@ std::string incomplete() { return web::gbk("下载未完成，更新文件不完
 std::string signature_invalid() { return web::gbk("更新文件签名无效，已取消更新。"); }
 std::string signature_missing() { return web::gbk("更新文件缺少签名，已取消更新。"); }
 std::string swap_failed() { return web::gbk("无法启动更新程序，已取消更新。"); }
+std::string download_stopped() { return web::gbk("已停止下载，更新未完成。"); }
 std::string download_changed() { return web::gbk("更新文件在安装前被改动，已取消更新。"); }
 std::string quit_during_download() { return web::gbk("退出后将无法更新完成，是否退出？"); }
 std::string ask_caption() { return web::gbk("询问"); }
