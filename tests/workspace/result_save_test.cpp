@@ -15,19 +15,20 @@ namespace fs = std::filesystem;
 using shell::SaveOutcome;
 
 TEST(ResultSave, ANameWithoutAnExtensionBecomesATextFile) {
+  // UTF-8 literals: the same names on every platform, whatever its code page.
   const struct {
-    const char* chosen;
-    const char* saved;
+    const char8_t* chosen;
+    const char8_t* saved;
   } cases[] = {
-      {"/home/w/结果", "/home/w/结果.txt"},
-      {"/home/w/结果.txt", "/home/w/结果.txt"},
-      {"/home/w/notes.md", "/home/w/notes.md"},
-      {"/home/w/v1.2/结果", "/home/w/v1.2/结果.txt"},  // a dot in the folder is no extension
-      {"/home/w/.hidden", "/home/w/.hidden.txt"},     // nor is the dot of a hidden name
-      {"结果", "结果.txt"},
+      {u8"/home/w/结果", u8"/home/w/结果.txt"},
+      {u8"/home/w/结果.txt", u8"/home/w/结果.txt"},
+      {u8"/home/w/notes.md", u8"/home/w/notes.md"},
+      {u8"/home/w/v1.2/结果", u8"/home/w/v1.2/结果.txt"},  // a dot in the folder is no extension
+      {u8"/home/w/.hidden", u8"/home/w/.hidden.txt"},     // nor is the dot of a hidden name
+      {u8"结果", u8"结果.txt"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(workspace::result_file_path(fs::path(c.chosen)), fs::path(c.saved)) << c.chosen;
+    EXPECT_EQ(workspace::result_file_path(fs::path(c.chosen)), fs::path(c.saved)) << fs::path(c.chosen).string();
   }
 }
 
