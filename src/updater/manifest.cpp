@@ -26,6 +26,10 @@ std::string notes_to_show(std::string_view notes) {
   return std::string(text::cut_between_chars(notes, kMaxShownNotesBytes));
 }
 
+std::string version_to_show(std::string_view version) {
+  return std::string(text::cut_between_chars(version, kMaxShownNotesBytes));
+}
+
 std::string signature_field(std::string_view signature_base64) {
   return signature_marker() + std::string(signature_base64) + field_end_marker();
 }

@@ -1,5 +1,6 @@
 #include "updater/update_messages.h"
 
+#include "updater/manifest.h"
 #include "web/codecs.h"
 
 namespace updater::messages {
@@ -26,11 +27,11 @@ std::string cannot_swap_here() {
   return web::gbk("程序所在文件夹的名称或长度使自动更新无法进行，请将程序移到其他文件夹后再更新。");
 }
 std::string cannot_verify(std::string_view version) {
-  return web::gbk("软件版本已更新至：") + std::string(version) +
+  return web::gbk("软件版本已更新至：") + version_to_show(version) +
          web::gbk("，但该更新没有有效的签名，无法验证，将继续使用当前版本。");
 }
 std::string use_package_manager(std::string_view version) {
-  return web::gbk("软件版本已更新至：") + std::string(version) +
+  return web::gbk("软件版本已更新至：") + version_to_show(version) +
          web::gbk("。本程序由系统的软件包管理器安装，请通过软件包管理器更新。");
 }
 
