@@ -46,8 +46,9 @@ SignInResult sign_in_requests(const std::string& user_name, const std::string& p
       service::call_service(service::kMembership, session.cookies,
                             "csrfToken=" + web::url_encode(session.csrf_token, true, true))
           .body;
-  result.user_group = web::decode_u_escapes(web::json_field(membership, "levename"));
-  session.vip_expiry = web::json_field(membership, "utime");
+  // Both are shown: the group in the welcome box and on the window, the expiry beside it.
+  result.user_group = service::shown_reply_text(web::decode_u_escapes(web::json_field(membership, "levename")));
+  session.vip_expiry = service::shown_reply_text(web::json_field(membership, "utime"));
   session.is_vip = result.user_group == web::gbk("VIP会员") ? 1 : 0;
   result.kind = SignInResult::Kind::SignedIn;
   return result;

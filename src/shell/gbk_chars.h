@@ -27,4 +27,11 @@ constexpr bool at_char_boundary(std::string_view s, std::size_t j) {
   return (j - k) % 2 == 0;
 }
 
+// The longest start of `s` of at most `max_bytes` bytes that ends between two characters:
+// a cut that would fall inside a character leaves that whole character out.
+constexpr std::string_view cut_between_chars(std::string_view s, std::size_t max_bytes) {
+  if (s.size() <= max_bytes) return s;
+  return s.substr(0, at_char_boundary(s, max_bytes) ? max_bytes : max_bytes - 1);
+}
+
 }  // namespace text

@@ -25,6 +25,7 @@ std::string DownloadResult::message() const {
     case DownloadStatus::WriteError: return messages::write_error();
     case DownloadStatus::BadStatus: return messages::bad_status(http_status);
     case DownloadStatus::Incomplete: return messages::incomplete();
+    case DownloadStatus::Stopped: return messages::download_stopped();
   }
   return messages::read_error();
 }
@@ -41,9 +42,16 @@ struct FileCloser {
 class Transfer {
  public:
   Transfer(CURL* handle, const std::filesystem::path& path, const ProgressCallback& progress,
-           long long resume_offset, bool resume, unsigned long long max_bytes)
+           long long resume_offset, bool resume, unsigned long long max_bytes, const std::atomic<bool>* stop)
       : handle_(handle), path_(path), progress_(progress), offset_(resume ? resume_offset : 0),
-        resume_(resume), max_bytes_(max_bytes) {}
+        resume_(resume), max_bytes_(max_bytes), stop_(stop) {}
+
+  // The caller stopped the download: the failure is that, whatever else comes.
+  bool stop_asked() {
+    if (stop_ == nullptr || !stop_->load()) return false;
+    failure_ = DownloadStatus::Stopped;
+    return true;
+  }
 
   // The first body bytes (or the end of an empty body): check the reply, open the file.
   bool begin() {
@@ -140,6 +148,7 @@ class Transfer {
   const long long offset_;
   const bool resume_;
   const unsigned long long max_bytes_;
+  const std::atomic<bool>* const stop_;
   std::unique_ptr<std::FILE, FileCloser> file_;
   PipelinedSha256 digest_{kDownloadChunkBytes};
   char* chunk_ = nullptr;  // the ring slot being filled
@@ -153,8 +162,14 @@ class Transfer {
   Clock::time_point started_at_{};
 };
 
+// Also called while nothing arrives (at least once a second): the stop is seen then too.
+int check_stop(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const std::atomic<bool>*>(stop)->load() ? 1 : 0;
+}
+
 size_t receive_body(char* data, size_t size, size_t count, void* context) {
   auto* transfer = static_cast<Transfer*>(context);
+  if (transfer->stop_asked()) return 0;
   if (!transfer->began() && !transfer->begin()) return 0;
   return transfer->take(data, size * count) ? size * count : 0;
 }
@@ -175,7 +190,7 @@ DownloadResult download_to_file(const std::string& url, const std::filesystem::p
   web::http::EasyHandle handle(web::http::new_easy_handle());
   if (!handle) return DownloadResult{};  // InternetError
   CURL* h = handle.get();
-  Transfer transfer(h, path, progress, resume_offset, resume, limits.max_bytes);
+  Transfer transfer(h, path, progress, resume_offset, resume, limits.max_bytes, limits.stop);
   if (!is_http_url(url) || (resume && resume_offset < 0)) return finish(DownloadStatus::CannotOpenUrl, transfer);
 
   // No Accept-Encoding: the body is saved as it comes, so it must come uncompressed.
@@ -196,8 +211,17 @@ DownloadResult download_to_file(const std::string& url, const std::filesystem::p
   curl_easy_setopt(h, CURLOPT_BUFFERSIZE, static_cast<long>(kDownloadChunkBytes));
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, receive_body);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+  if (limits.stop != nullptr) {
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, check_stop);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, limits.stop);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  }
 
   const CURLcode code = curl_easy_perform(h);
+  if (transfer.stop_asked()) {
+    transfer.close_file();
+    return finish(DownloadStatus::Stopped, transfer);
+  }
   if (code == CURLE_OK && !transfer.began()) transfer.begin();  // an empty body
 
   // What arrived is written even when the transfer then fails, as the file it was meant for.

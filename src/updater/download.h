@@ -2,6 +2,7 @@
 // chunk and computing the file's SHA-256 on the way, so memory stays flat whatever the size.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -21,6 +22,7 @@ enum class DownloadStatus {
   WriteError,      // the local file could not take the bytes
   BadStatus,       // a status other than 200 (206 when resuming)
   Incomplete,      // fewer or more bytes than the Content-Length announced
+  Stopped,         // the caller stopped it (DownloadLimits::stop)
 };
 
 struct DownloadResult {
@@ -39,6 +41,8 @@ struct DownloadLimits {
   int connect_timeout_s = 15;
   int stall_timeout_s = 30;  // gives up when no byte arrives for this long
   unsigned long long max_bytes = 512ull * 1024 * 1024;  // a larger body is no program file (Incomplete)
+  // When it turns true the download ends within moments (Stopped), also while no byte comes.
+  const std::atomic<bool>* stop = nullptr;
 };
 
 // Saves the body of `url` to `path` byte for byte. Without resume the file is created afresh

@@ -23,13 +23,11 @@ UpdateManifest read_manifest(std::string_view manifest_text) {
 }
 
 std::string notes_to_show(std::string_view notes) {
-  std::size_t end = 0;
-  while (end < notes.size()) {
-    const std::size_t next = end + text::char_width(notes, end);
-    if (next > kMaxShownNotesBytes) break;
-    end = next;
-  }
-  return std::string(notes.substr(0, end));
+  return std::string(text::cut_between_chars(notes, kMaxShownNotesBytes));
+}
+
+std::string version_to_show(std::string_view version) {
+  return std::string(text::cut_between_chars(version, kMaxShownNotesBytes));
 }
 
 std::string signature_field(std::string_view signature_base64) {

@@ -22,6 +22,8 @@ inline constexpr std::size_t kMaxShownNotesBytes = 4096;
 
 // The notes as the window shows them: cut to kMaxShownNotesBytes at a character boundary.
 std::string notes_to_show(std::string_view notes);
+// The version as the messages name it: cut the same way (a manifest holds up to 64 KiB).
+std::string version_to_show(std::string_view version);
 
 // The GBK opening markers of the four fields, and the closing marker.
 std::string version_marker();

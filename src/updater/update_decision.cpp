@@ -64,7 +64,7 @@ UpdateCheckDecision decide_update(const UpdateManifest& manifest, bool online, s
 }
 
 std::string update_question(std::string_view version) {
-  return web::gbk("软件版本已更新至：") + std::string(version) + web::gbk("，是否更新？");
+  return web::gbk("软件版本已更新至：") + version_to_show(version) + web::gbk("，是否更新？");
 }
 
 }  // namespace updater

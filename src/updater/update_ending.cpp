@@ -50,6 +50,9 @@ InstallerStart start_installer(const std::filesystem::path& folder, const std::f
   }
   const SwapLaunch launch = write_swap_script(folder, program_name, process_id);
   if (launch.started) return InstallerStart{true, {}};
+  // Nothing will ever take it: the program ends after this message.
+  std::error_code ignored;
+  std::filesystem::remove(download, ignored);
   return InstallerStart{false, messages::swap_failed()};
 }
 

@@ -25,7 +25,8 @@ struct InstallerStart {
 
 // Checks that the download in `folder` is still, byte for byte, the file that was verified
 // (its SHA-256 is `verified_sha256_hex`), then writes and starts the replacement script for
-// `program_name`. A download that changed in between is removed and nothing starts.
+// `program_name`. A download that changed in between is removed and nothing starts; so is
+// one whose script could not be started.
 InstallerStart start_installer(const std::filesystem::path& folder, const std::filesystem::path& program_name,
                                long process_id, const std::string& verified_sha256_hex);
 

@@ -1,5 +1,6 @@
 #include "updater/update_messages.h"
 
+#include "updater/manifest.h"
 #include "web/codecs.h"
 
 namespace updater::messages {
@@ -18,6 +19,7 @@ std::string incomplete() { return web::gbk("下载未完成，更新文件不完
 std::string signature_invalid() { return web::gbk("更新文件签名无效，已取消更新。"); }
 std::string signature_missing() { return web::gbk("更新文件缺少签名，已取消更新。"); }
 std::string swap_failed() { return web::gbk("无法启动更新程序，已取消更新。"); }
+std::string download_stopped() { return web::gbk("已停止下载，更新未完成。"); }
 std::string download_changed() { return web::gbk("更新文件在安装前被改动，已取消更新。"); }
 std::string quit_during_download() { return web::gbk("退出后将无法更新完成，是否退出？"); }
 std::string ask_caption() { return web::gbk("询问"); }
@@ -25,11 +27,11 @@ std::string cannot_swap_here() {
   return web::gbk("程序所在文件夹的名称或长度使自动更新无法进行，请将程序移到其他文件夹后再更新。");
 }
 std::string cannot_verify(std::string_view version) {
-  return web::gbk("软件版本已更新至：") + std::string(version) +
+  return web::gbk("软件版本已更新至：") + version_to_show(version) +
          web::gbk("，但该更新没有有效的签名，无法验证，将继续使用当前版本。");
 }
 std::string use_package_manager(std::string_view version) {
-  return web::gbk("软件版本已更新至：") + std::string(version) +
+  return web::gbk("软件版本已更新至：") + version_to_show(version) +
          web::gbk("。本程序由系统的软件包管理器安装，请通过软件包管理器更新。");
 }
 

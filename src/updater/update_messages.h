@@ -18,6 +18,7 @@ std::string incomplete();            // "下载未完成，更新文件不完整
 std::string signature_invalid();     // "更新文件签名无效，已取消更新。"
 std::string signature_missing();     // "更新文件缺少签名，已取消更新。"
 std::string swap_failed();           // "无法启动更新程序，已取消更新。"
+std::string download_stopped();      // "已停止下载，更新未完成。"
 std::string download_changed();      // "更新文件在安装前被改动，已取消更新。"
 std::string quit_during_download();  // "退出后将无法更新完成，是否退出？"
 // "程序所在文件夹的名称或长度使自动更新无法进行，请将程序移到其他文件夹后再更新。"

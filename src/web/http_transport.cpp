@@ -68,6 +68,7 @@ Pool& pool() {
 struct Sink {
   std::string headers;
   std::string body;
+  std::size_t max_body = kMaxReplyBody;
   bool too_big = false;
   bool responded = false;  // the reply has begun (its status line came)
 };
@@ -90,7 +91,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
 size_t on_body(char* data, size_t size, size_t count, void* user) {
   auto* sink = static_cast<Sink*>(user);
   const size_t n = size * count;
-  if (sink->body.size() + n > kMaxReplyBody) {
+  if (sink->body.size() + n > sink->max_body) {
     sink->too_big = true;
     return 0;  // ends the exchange as a failed one
   }
@@ -153,7 +154,7 @@ bool names_header(const std::vector<std::pair<std::string, std::string>>& header
 bool has_line_break(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
 NoReplyReason reason_for(CURLcode rc, bool too_big) {
-  if (too_big) return NoReplyReason::ReplyTooLarge;
+  if (too_big || rc == CURLE_FILESIZE_EXCEEDED) return NoReplyReason::ReplyTooLarge;
   switch (rc) {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
@@ -227,6 +228,7 @@ HopResult run_hop(CURL* easy, const Request& request, const Hop& hop) {
   if (!ok) return failed_hop(NoReplyReason::Other);
 
   Sink sink;
+  if (request.max_body > 0 && request.max_body < kMaxReplyBody) sink.max_body = request.max_body;
   StallWatch watch{request.limit_ms, std::max(request.limit_ms, request.reply_wait_ms), hop.deadline};
   watch.easy = easy;
   watch.sink = &sink;
@@ -242,6 +244,9 @@ HopResult run_hop(CURL* easy, const Request& request, const Hop& hop) {
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, &sink);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
+  // An announced length over the limit ends the exchange before the body is read (a HEAD
+  // reply announces a body it does not send).
+  if (hop.method != "HEAD") curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sink.max_body));
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(easy, CURLOPT_HEADEROPT, CURLHEADER_SEPARATE);  // our headers never go to a proxy
 

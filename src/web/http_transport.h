@@ -18,6 +18,7 @@ inline constexpr long kDefaultLimitMs = 15000;
 // The whole exchange, redirects included, may take this many times the per-phase limit (60 s
 // for the usual 15 s): a server that sends a byte now and then never trips the stall limit.
 inline constexpr long kWholeExchangeFactor = 4;
+// The largest reply body any request takes; a request may ask for a smaller one.
 inline constexpr std::size_t kMaxReplyBody = 32u * 1024u * 1024u;
 inline constexpr int kMaxRedirects = 10;
 
@@ -40,6 +41,10 @@ struct Request {
   // service may think for minutes; the wait for its first byte is all that grows.
   long reply_wait_ms = 0;
   const std::atomic<bool>* stop = nullptr;                     // true: give up now (Stopped)
+  // A body larger than this is refused (ReplyTooLarge): by its Content-Length before any of
+  // it is read, or once that many bytes have come when no length was announced. 0 or more
+  // than kMaxReplyBody: kMaxReplyBody.
+  std::size_t max_body = 0;
 };
 
 struct Reply {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "shell/gbk_chars.h"
 #include "shell/program_log.h"
 #include "web/codecs.h"
 #include "web/reply_readers.h"
@@ -43,14 +44,18 @@ void log_exchange(const Endpoint& endpoint, const ServiceReply& reply, std::chro
 
 }  // namespace
 
+std::string shown_reply_text(std::string_view text) {
+  return std::string(text::cut_between_chars(text, kMaxShownReplyBytes));
+}
+
 std::string reply_code(const ServiceReply& reply) { return json_field(reply.body, "code"); }
 
 std::string unreadable_reply_message() { return gbk("服务器返回了无法识别的内容，请稍后重试。"); }
 
 std::string reply_message(const ServiceReply& reply) {
   if (!reply.arrived()) return no_reply_message(reply.no_reply);
-  std::string message = decode_u_escapes(json_field(reply.body, "msg"));
-  return message.empty() ? unreadable_reply_message() : message;
+  const std::string message = decode_u_escapes(json_field(reply.body, "msg"));
+  return message.empty() ? unreadable_reply_message() : shown_reply_text(message);
 }
 
 std::string server_error_message(long status) {
@@ -75,6 +80,7 @@ ServiceReply call_service(const Endpoint& endpoint, shell::SharedCookieString& c
   options.no_reply = &reply.no_reply;
   options.reply_wait_s = waiting.reply_wait_s;
   options.stop = waiting.stop;
+  options.max_reply_bytes = endpoint.max_reply_bytes;
   const auto started = std::chrono::steady_clock::now();
   const std::string raw = web_request(url(endpoint.path) + query_tail, options);
   reply.status = status;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -21,11 +22,18 @@ struct ServiceReply {
   bool arrived() const { return no_reply == NoReplyReason::None; }
 };
 
+// A text a reply puts on screen (its message, the membership's name) is at most this long:
+// a hostile or broken service cannot fill a message box with megabytes.
+inline constexpr std::size_t kMaxShownReplyBytes = 4096;
+
+// `text` (GBK) cut to kMaxShownReplyBytes between two characters.
+std::string shown_reply_text(std::string_view text);
+
 // The reply's "code" field, empty when there is none (or nothing to read).
 std::string reply_code(const ServiceReply& reply);
 
 // What to tell the user about a reply (GBK), never empty: its "msg" with the escapes
-// decoded; when nothing came, why; when it came but holds no message (broken JSON, an HTML
+// decoded, cut as shown_reply_text cuts; when nothing came, why; when it came but holds no message (broken JSON, an HTML
 // error page, zero bytes), that the service answered with something the client cannot read.
 std::string reply_message(const ServiceReply& reply);
 

@@ -46,6 +46,7 @@ std::string run(CURL* easy, const std::string& url, const WebRequestOptions& o) 
   request.limit_ms = http::limit_ms_for(o.timeout_s);
   if (o.reply_wait_s > 0) request.reply_wait_ms = static_cast<long>(o.reply_wait_s) * 1000;
   request.stop = o.stop;
+  request.max_body = o.max_reply_bytes;
 
   http::Reply reply = http::perform(easy, request);
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +53,9 @@ struct WebRequestOptions {
   int reply_wait_s = 0;
   // When it turns true the exchange ends without a reply (NoReplyReason::Stopped).
   const std::atomic<bool>* stop = nullptr;
+  // A reply body larger than this ends the exchange without a reply (ReplyTooLarge), refused
+  // by its announced length before it is read; 0: the transport's own limit (32 MB).
+  std::size_t max_reply_bytes = 0;
 };
 
 // Returns the body bytes of the final response (empty when there is none).

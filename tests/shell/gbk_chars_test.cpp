@@ -41,6 +41,31 @@ TEST(GbkChars, ForwardWidthsAndBackwardBoundariesAgree) {
   }
 }
 
+TEST(GbkChars, ACutEndsBetweenCharactersAndNeverPastTheLimit) {
+  struct Case {
+    const char* what;
+    std::string text;
+    size_t max_bytes;
+    std::string kept;
+  };
+  const std::vector<Case> cases = {
+      {"shorter than the limit stays whole", "a\xD6\xD0", 8, "a\xD6\xD0"},
+      {"exactly the limit stays whole", "a\xD6\xD0", 3, "a\xD6\xD0"},
+      {"ASCII is cut at the limit", "abcdef", 4, "abcd"},
+      {"a cut after a whole character", "\xD6\xD0\xCE\xC4", 2, "\xD6\xD0"},
+      {"a cut inside a character leaves it out", "a\xD6\xD0\xCE\xC4", 2, "a"},
+      {"an ASCII second byte stays with its lead byte", "\x81" "A" "B", 1, ""},
+      {"a lone lead byte at the end counts as one character", "ab\x81", 2, "ab"},
+      {"a limit of zero keeps nothing", "\xD6\xD0", 0, ""},
+  };
+  for (const auto& c : cases) {
+    const std::string_view kept = text::cut_between_chars(c.text, c.max_bytes);
+    EXPECT_EQ(std::string(kept), c.kept) << c.what;
+    EXPECT_LE(kept.size(), c.max_bytes < c.text.size() ? c.max_bytes : c.text.size()) << c.what;
+    EXPECT_TRUE(text::at_char_boundary(c.text, kept.size())) << c.what;
+  }
+}
+
 TEST(GbkChars, OnlyBytesOf0x80OrMoreStartADoubleByteCharacter) {
   EXPECT_FALSE(text::starts_double_byte(0x00));
   EXPECT_FALSE(text::starts_double_byte(0x7F));

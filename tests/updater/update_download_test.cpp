@@ -6,12 +6,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "test_files.h"
@@ -250,6 +252,51 @@ TEST_F(UpdateDownload, AcceptsTheSignedReleaseAndRefusesEverythingElse) {
     EXPECT_EQ(utf8(refused.message), c.message) << c.what;
     EXPECT_EQ(read_all(folder_ / "app"), "the old program") << c.what;
     EXPECT_FALSE(fs::exists(download_path())) << c.what << ": neither a refused nor a partial file is kept";
+  }
+}
+
+TEST_F(UpdateDownload, AStoppedOrFailedDownloadLeavesNoFileBehind) {
+  const std::string announced = updater::read_url(updater::manifest_url()).body;
+  const updater::UpdateManifest signed_manifest = updater::read_manifest(announced);
+  struct Case {
+    const char* what;
+    std::string url;
+    bool stop_once_begun;  // the user ends the program while the body has halted
+    int stall_timeout_s;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"stopped while the body has halted", url(std::string("/__test/halt/") + kRelease), true, 30,
+       "已停止下载，更新未完成。"},
+      {"the connection closes at half the file", url(std::string("/__test/short/") + kRelease), false, 30,
+       "下载未完成，更新文件不完整。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    updater::UpdateManifest manifest = signed_manifest;
+    manifest.download_url = c.url;
+    std::atomic<bool> stop{false};
+    updater::DownloadLimits limits;
+    limits.stall_timeout_s = c.stall_timeout_s;
+    limits.stop = &stop;
+    std::atomic<long long> received{0};
+    updater::VerifiedUpdate update;
+    std::thread worker([&] {
+      update = updater::download_verified_update(manifest, folder_.string(),
+                                                 [&](const DownloadProgress& p) { received = p.done; }, limits);
+    });
+    if (c.stop_once_begun) {
+      // Half the file is 12500 bytes: one full chunk reaches the file before the body halts.
+      for (int i = 0; i < 3000 && received.load() < 10240; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      EXPECT_EQ(received.load(), 10240);
+      EXPECT_GT(fs::file_size(download_path()), 0u) << "the part that would be left behind";
+      stop = true;
+    }
+    worker.join();
+    EXPECT_FALSE(update.ok);
+    EXPECT_EQ(utf8(update.message), c.message);
+    EXPECT_FALSE(fs::exists(download_path()));
+    EXPECT_EQ(read_all(folder_ / "app"), "the old program");
   }
 }
 

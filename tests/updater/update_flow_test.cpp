@@ -425,6 +425,29 @@ class UpdateFlowTest : public QObject {
     QCOMPARE(read_all(folder / "app"), program_text("old"));
   }
 
+  void closingDuringAHaltedDownloadAnsweredOkLeavesNoDownloadBehind() {
+    const fs::path folder = root_ / "closing-halted";
+    fs::create_directories(folder);
+    write_file(folder / "app", program_text("old"), fs::perms::owner_all);
+    // The same signed release, from an address whose body halts at half the file: the
+    // download has begun its file when the window is closed.
+    std::string manifest = release_manifest_;
+    const std::string release_path = "/release/new_program";
+    manifest.replace(manifest.find(release_path), release_path.size(), "/__test/halt/new_program");
+    service_->set_manifest(manifest, true);
+    const ChildRun run =
+        run_child({"download", service_->update_origin(), probe_, "ok", folder.string(), "app", "ok"});
+    QVERIFY2(run.has(QStringLiteral("BOX|询问|退出后将无法更新完成，是否退出？|OkCancel|Question")),
+             qPrintable(run.lines.join('\n')));
+    QCOMPARE(run.exit_status, QProcess::NormalExit);
+    QCOMPARE(run.exit_code, 0);
+    QVERIFY(run.has(QStringLiteral("CLEANUP")));
+    std::error_code missing;
+    const auto left = fs::file_size(folder / "update.exe.tmp", missing);
+    QVERIFY2(missing, qPrintable(QStringLiteral("left behind: %1 bytes").arg(left)));
+    QCOMPARE(read_all(folder / "app"), program_text("old"));
+  }
+
   void closingDuringTheDownloadAnsweredCancelKeepsTheWindowAndTheDownload() {
     const fs::path folder = root_ / "closing-cancel";
     fs::create_directories(folder);

@@ -70,6 +70,28 @@ TEST(ManifestReading, TheWindowShowsAtMostFourKilobytesOfNotesCutBetweenCharacte
   EXPECT_EQ(updater::notes_to_show(fitting), std::string(updater::kMaxShownNotesBytes - 2, 'a') + gbk("中"));
 }
 
+TEST(ManifestReading, AVersionAsLongAsTheManifestIsNamedCutInEveryMessage) {
+  const std::string huge = "2." + gbk("版") + std::string(60000, '9');
+  const struct {
+    const char* what;
+    std::string message;
+    std::string tail;
+  } cases[] = {
+      {"the question", updater::update_question(huge), gbk("，是否更新？")},
+      {"cannot verify", updater::messages::cannot_verify(huge), gbk("，但该更新没有有效的签名，无法验证，将继续使用当前版本。")},
+      {"package manager", updater::messages::use_package_manager(huge),
+       gbk("。本程序由系统的软件包管理器安装，请通过软件包管理器更新。")},
+  };
+  const std::string head = gbk("软件版本已更新至：");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.message.size(), head.size() + updater::kMaxShownNotesBytes + c.tail.size());
+    EXPECT_EQ(c.message.substr(0, head.size() + 4), head + "2." + gbk("版"));
+    EXPECT_EQ(c.message.substr(c.message.size() - c.tail.size()), c.tail) << "the question itself stays whole";
+  }
+  EXPECT_EQ(updater::update_question("2.4"), gbk("软件版本已更新至：2.4，是否更新？"));
+}
+
 TEST(UpdateDecision, OffersOnlyANewerWellFormedVersion) {
   struct Case {
     std::string version_field;

@@ -19,6 +19,7 @@
 #include "shell/process_age.h"
 #include "shell/process_list.h"
 #include "shell/program_end.h"
+#include "shell/user_file_save.h"
 #include "shell/user_folders.h"
 #include "shell/windows_text.h"
 #include "support/temp_folder.h"
@@ -66,6 +67,27 @@ TEST_F(ChineseFolder, AFileIsReplacedWholeAndNoTemporaryFileStays) {
   EXPECT_EQ(std::distance(fs::directory_iterator(wide_), {}), 1);
   // A folder that does not exist: refused, nothing made.
   EXPECT_FALSE(shell::replace_file_atomically(shell::in_folder(folder_, gbk(L"无此文件夹\\x.ini")), "x"));
+}
+
+TEST_F(ChineseFolder, AUserFileIsSavedWholeAndARefusalSaysWhy) {
+  const fs::path file = wide_ / L"改写结果.txt";
+  ASSERT_EQ(shell::save_user_file(file, "first").outcome, shell::SaveOutcome::Saved);
+  const shell::SaveResult again = shell::save_user_file(file, "second");
+  ASSERT_EQ(again.outcome, shell::SaveOutcome::Saved);
+  EXPECT_EQ(read_all(file), "second");
+
+  const fs::path read_only = wide_ / L"只读.txt";
+  ASSERT_EQ(shell::save_user_file(read_only, "keep").outcome, shell::SaveOutcome::Saved);
+  ASSERT_TRUE(SetFileAttributesW(read_only.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(shell::save_user_file(read_only, "overwritten").outcome, shell::SaveOutcome::NotPermitted);
+  EXPECT_EQ(read_all(read_only), "keep");
+  SetFileAttributesW(read_only.c_str(), FILE_ATTRIBUTE_NORMAL);
+
+  EXPECT_EQ(shell::save_user_file(wide_ / (std::wstring(246, L'长') + L".txt"), "x").outcome,
+            shell::SaveOutcome::Saved);
+  EXPECT_EQ(shell::save_user_file(wide_ / std::wstring(256, L'n'), "x").outcome, shell::SaveOutcome::NameTooLong);
+  EXPECT_EQ(shell::save_user_file(wide_ / L"无此文件夹" / L"x.txt", "x").outcome, shell::SaveOutcome::NoSuchFolder);
+  EXPECT_EQ(std::distance(fs::directory_iterator(wide_), {}), 3) << "the saved files and no temporary file";
 }
 
 TEST_F(ChineseFolder, TheSettingsFileReadsBackWhatWasWritten) {

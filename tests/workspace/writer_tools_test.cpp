@@ -1,7 +1,10 @@
 // The writer's tools around the rewrite, in the real window against a private reference
 // service: the changed words highlighted with the rate, copy and save, an article rewritten
 // in parts, and the history window.
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -163,6 +166,79 @@ class WriterToolsTest : public QObject {
         QCOMPARE(text, after);
       }
     }
+  }
+
+  void theSaveDialogOpensInDocumentsThenInTheLastFolderAndANameGetsTxt() {
+    // The user's folders as the test sets them: a home of its own with a Documents folder.
+    const QByteArray old_home = qgetenv("HOME");
+    const QByteArray old_config = qgetenv("XDG_CONFIG_HOME");
+    const QString home = QString::fromStdU16String(folder_->path().u16string()) + QStringLiteral("/home");
+    QVERIFY(QDir().mkpath(home));
+    qputenv("HOME", QFile::encodeName(home));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/.config")));
+    auto restore = qScopeGuard([&] {
+      qputenv("HOME", old_home);
+      if (old_config.isNull()) {
+        qunsetenv("XDG_CONFIG_HOME");
+      } else {
+        qputenv("XDG_CONFIG_HOME", old_config);
+      }
+    });
+
+    auto window = open_vip_window();
+    auto* tools = window->findChild<workspace::ResultTools*>();
+    QVERIFY(tools);
+    // No Documents folder: the home folder.
+    QCOMPARE(tools->proposed_save_path(), home + QStringLiteral("/改写结果.txt"));
+    QVERIFY(QDir().mkpath(home + QStringLiteral("/Documents")));
+    QCOMPARE(tools->proposed_save_path(), home + QStringLiteral("/Documents/改写结果.txt"));
+
+    rewrite(window.get(), QStringLiteral("第一段文字。"));
+    const QString chosen_folder = QString::fromStdU16String(folder_->path().u16string()) + QStringLiteral("/存档");
+    QVERIFY(QDir().mkpath(chosen_folder));
+    workspace::ResultTools::set_save_dialog_for_testing(
+        [&] { return workspace::SaveChoice{chosen_folder + QStringLiteral("/无扩展名"), false}; });
+    QTest::mouseClick(control<QPushButton>(window.get(), "按钮_保存"), Qt::LeftButton);
+    QCOMPARE(status_of(window.get()), QStringLiteral("已保存"));
+    QVERIFY(QFileInfo::exists(chosen_folder + QStringLiteral("/无扩展名.txt")));
+    QVERIFY(!QFileInfo::exists(chosen_folder + QStringLiteral("/无扩展名")));
+    QCOMPARE(tools->proposed_save_path(), chosen_folder + QStringLiteral("/改写结果.txt"));
+    QVERIFY(boxes_.texts().isEmpty());
+  }
+
+  void aSaveThatCannotHappenSaysWhyAndChangesNothing() {
+    auto window = open_vip_window();
+    rewrite(window.get(), QStringLiteral("第一段文字。"));
+    const QString folder = QString::fromStdU16String(folder_->path().u16string());
+    const QString existing = folder + QStringLiteral("/只读.txt");
+    {
+      QFile file(existing);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write("keep");
+    }
+    QVERIFY(QFile::setPermissions(existing, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const bool root = ::geteuid() == 0;  // root writes every file: its case cannot be made here
+    const struct {
+      QString path;
+      QString message;
+      bool skip;
+    } cases[] = {
+        {existing, QStringLiteral("无法写入该文件：权限不足"), root},
+        {folder + QLatin1Char('/') + QString(300, QLatin1Char('n')) + QStringLiteral(".txt"),
+         QStringLiteral("文件名太长，请换一个短一些的名字再保存。"), false},
+        {folder + QStringLiteral("/不存在/结果.txt"), QStringLiteral("保存失败：文件夹不存在，请换一个位置再试。"), false},
+    };
+    for (const auto& c : cases) {
+      if (c.skip) continue;
+      boxes_.clear();
+      control<QLabel>(window.get(), "透明标签4")->clear();
+      workspace::ResultTools::set_save_dialog_for_testing([&] { return workspace::SaveChoice{c.path, false}; });
+      QTest::mouseClick(control<QPushButton>(window.get(), "按钮_保存"), Qt::LeftButton);
+      QCOMPARE(boxes_.texts(), QStringList{c.message});
+      QVERIFY(status_of(window.get()) != QStringLiteral("已保存"));
+    }
+    QCOMPARE(read_bytes(existing), std::string("keep"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".tmp")), QStringList{});
   }
 
   void aLongArticleIsRewrittenInPartsAfterAQuestion() {

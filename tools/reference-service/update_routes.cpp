@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace refsvc {
@@ -79,6 +81,22 @@ void add_update_routes(httplib::Server& server, ServiceContext& ctx) {
                                        return stream_chunk(*file, offset,
                                                            static_cast<std::size_t>(file->size - offset), sink);
                                      });
+  });
+
+  // The file's full length is announced, half of it is sent, and then nothing more for up to a
+  // minute while the connection stays open: a download the client has to stop itself.
+  server.Get(R"(/__test/halt/([^/]+))", [&ctx](const httplib::Request& req, httplib::Response& res) {
+    auto file = open_release(ctx, req.matches[1]);
+    if (!file) return not_found(res);
+    std::size_t cut = static_cast<std::size_t>(file->size / 2);
+    res.set_content_provider(static_cast<std::size_t>(file->size), "application/octet-stream",
+                             [file, cut](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                               if (offset < cut) return stream_chunk(*file, offset, std::min(length, cut - offset), sink);
+                               for (int waited_ms = 0; waited_ms < 60000 && sink.is_writable(); waited_ms += 100) {
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                               }
+                               return false;
+                             });
   });
 
   // The file's full length is announced but only half of it is sent before the connection closes.

@@ -6,8 +6,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <mutex>
+#include <system_error>
 
 #include "shell/gui/message_box.h"
 #include "shell/gui/qt_text.h"
@@ -25,6 +28,12 @@ namespace {
 
 QString qt(const char* utf8) { return QString::fromUtf8(utf8); }
 
+// The countdown's pause, cut short when the user ends the program.
+void wait_unless_stopped(std::chrono::milliseconds pause, const std::atomic<bool>& stop) {
+  constexpr std::chrono::milliseconds kStep{20};
+  for (std::chrono::milliseconds waited{0}; waited < pause && !stop; waited += kStep) std::this_thread::sleep_for(kStep);
+}
+
 }  // namespace
 
 // What the window and its worker share. The worker never touches the widgets: it keeps the
@@ -34,6 +43,9 @@ struct UpdateWindow::WorkerState {
   std::mutex lock;
   DownloadProgress latest;
   bool update_pending = false;
+  // Set when the user ends the program during the download: the worker stops, removes what
+  // it downloaded and ends.
+  std::atomic<bool> stop{false};
 };
 
 UpdateWindow::UpdateWindow(const UpdateManifest& manifest, QWidget* parent)
@@ -51,6 +63,14 @@ UpdateWindow::UpdateWindow(const UpdateManifest& manifest, QWidget* parent)
 
   connect(later_button_, &QPushButton::clicked, this, &QWidget::close);
   connect(update_button_, &QPushButton::clicked, this, &UpdateWindow::on_update_now);
+}
+
+void UpdateWindow::stop_download() {
+  if (!state_) return;
+  // The worker sees the stop within moments, even while no byte arrives, and removes the
+  // part it downloaded before it ends; the program ends only after that.
+  state_->stop = true;
+  if (download_thread_.joinable()) download_thread_.join();
 }
 
 UpdateWindow::~UpdateWindow() {
@@ -104,7 +124,11 @@ void UpdateWindow::on_update_now() {
       state->update_pending = true;
       window.post([self] { self->apply_latest_progress(); });
     };
-    const VerifiedUpdate update = download_verified_update(manifest, place.folder, report);
+    DownloadLimits limits;
+    limits.stop = &state->stop;
+    // A failed or stopped download has removed its file.
+    const VerifiedUpdate update = download_verified_update(manifest, place.folder, report, limits);
+    if (state->stop) return;
     if (!update.ok) {
       window.post([self, message = update.message] { self->fail(message); });
       return;
@@ -115,7 +139,12 @@ void UpdateWindow::on_update_now() {
         [&](const std::string& caption) {
           window.post([self, caption = shell::from_gbk(caption)] { self->percent_label_->setText(caption); });
         },
-        [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); });
+        [&](std::chrono::milliseconds pause) { wait_unless_stopped(pause, state->stop); });
+    if (state->stop) {
+      std::error_code ignored;
+      std::filesystem::remove(update.download_path, ignored);
+      return;
+    }
     const InstallerStart installer =
         start_installer(place.folder, place.file_name, this_process_id(), update.sha256_hex);
     if (!installer.started) {
@@ -163,11 +192,12 @@ void UpdateWindow::closeEvent(QCloseEvent* event) {
     const shell::BoxAnswer answer = shell::show_box(shell::BoxRequest{
         messages::quit_during_download(), messages::ask_caption(), shell::BoxButtons::OkCancel,
         shell::BoxIcon::Question});
-    // OK ends at once, the download with it. Cancel keeps the window and the download.
+    // OK ends the download and the program with it. Cancel keeps the window and the download.
     if (answer != shell::BoxAnswer::Ok) {
       event->ignore();
       return;
     }
+    stop_download();
     emit quit_confirmed();
   }
   event->accept();

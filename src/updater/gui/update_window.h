@@ -62,6 +62,8 @@ class UpdateWindow : public QWidget {
   void apply_latest_progress();
   void show_countdown_start();
   void fail(const std::string& message);
+  // Stops a running download and waits until its worker has removed the file and ended.
+  void stop_download();
 
   QPlainTextEdit* notes_ = nullptr;
   QLabel* version_label_ = nullptr;

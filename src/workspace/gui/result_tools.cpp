@@ -3,23 +3,25 @@
 #include <filesystem>
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStandardPaths>
 #include <QTextEdit>
 #include <QTimer>
 
-#include "shell/atomic_file.h"
 #include "shell/gui/message_box.h"
 #include "shell/gui/qt_text.h"
 #include "shell/overridable_setting.h"
-#include "web/codecs.h"
 #include "workspace/article_rules.h"
 #include "workspace/result_export.h"
+#include "workspace/result_save.h"
 
 namespace workspace {
 
@@ -47,14 +49,18 @@ QPushButton* tool_button(QWidget* window, const char* name, const char* caption,
   return button;
 }
 
-SaveChoice ask_where_to_save(QWidget* parent) {
+SaveChoice ask_where_to_save(QWidget* parent, const QString& proposed_path) {
   const QString result_only = QStringLiteral("改写结果 (*.txt)");
   const QString both = QStringLiteral("改写前后对照 (*.txt)");
-  QString chosen_filter;
-  const QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("保存改写结果"),
-                                                    QStringLiteral("改写结果.txt"), result_only + ";;" + both,
-                                                    &chosen_filter);
-  return SaveChoice{path, chosen_filter == both};
+  QFileDialog dialog(parent, QStringLiteral("保存改写结果"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilters({result_only, both});
+  // A name typed without an extension becomes a text file, and the overwrite question is
+  // asked about that file.
+  dialog.setDefaultSuffix(QStringLiteral("txt"));
+  dialog.selectFile(proposed_path);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return SaveChoice{};
+  return SaveChoice{dialog.selectedFiles().constFirst(), dialog.selectedNameFilter() == both};
 }
 
 }  // namespace
@@ -138,19 +144,27 @@ void ResultTools::copy_result() {
   });
 }
 
+QString ResultTools::proposed_save_path() const {
+  QString folder = last_save_folder_;
+  if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+  return QDir(folder).filePath(QStringLiteral("改写结果.txt"));
+}
+
 void ResultTools::save_result() {
   if (after_->toPlainText().isEmpty()) return;
   const std::function<SaveChoice()> answer = save_dialog_override().get();
-  const SaveChoice choice = answer ? answer() : ask_where_to_save(after_->window());
+  const SaveChoice choice = answer ? answer() : ask_where_to_save(after_->window(), proposed_save_path());
   if (choice.path.isEmpty()) return;
+  last_save_folder_ = QFileInfo(choice.path).absolutePath();
   const std::string bytes =
       result_file_bytes(with_crlf_line_breaks(shell::to_gbk(before_->toPlainText())),
                         with_crlf_line_breaks(shell::to_gbk(after_->toPlainText())), choice.with_before);
   // The chosen name as the file system has it (UTF-16 on Windows), never through a code page
   // that may lack some of its characters.
-  const std::filesystem::path target(choice.path.toStdU16String());
-  if (!shell::replace_file_atomically(target, bytes)) {
-    shell::info_box(web::gbk("保存失败，请换一个位置再试。"));
+  const shell::SaveResult saved = save_result_file(std::filesystem::path(choice.path.toStdU16String()), bytes);
+  if (!saved.saved()) {
+    shell::info_box(save_failure_message(saved.outcome));
     return;
   }
   status_->setText(QStringLiteral("已保存"));

@@ -40,6 +40,10 @@ class ResultTools : public QObject {
   void copy_result();
   void save_result();
 
+  // Where the save dialog opens: the folder of the last save, else the user's Documents
+  // folder (their home when there is none), with the proposed file name.
+  QString proposed_save_path() const;
+
   // Test hook: answer the save dialog with this instead of showing it (nullptr: the dialog).
   static void set_save_dialog_for_testing(std::function<SaveChoice()> answer);
 
@@ -56,6 +60,7 @@ class ResultTools : public QObject {
   QPushButton* save_ = nullptr;       // 按钮_保存
   QLabel* rate_ = nullptr;            // 透明标签_改写率
   bool old_ = false;
+  QString last_save_folder_;  // empty until the first save
   std::vector<std::pair<int, int>> spans_;  // positions and lengths in the after box's text
 };
 
