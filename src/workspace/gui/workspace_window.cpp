@@ -27,7 +27,7 @@
 #include "web/service_api.h"
 #include "workspace/article_parts.h"
 #include "workspace/article_rules.h"
-#include "workspace/draft_store.h"
+#include "workspace/draft_saver.h"
 #include "workspace/gui/history_service.h"
 #include "workspace/gui/history_window.h"
 #include "workspace/gui/result_tools.h"
@@ -132,7 +132,10 @@ WorkspaceWindow::WorkspaceWindow(QWidget* parent)
   QWidget::setTabOrder(before_edit_, after_edit_);
   QWidget::setTabOrder(after_edit_, tools_->highlight_toggle());
 
-  drafts_ = std::make_unique<DraftStore>(draft_store_path());
+  drafts_ = std::make_unique<DraftSaver>(
+      draft_store_path(), [back = shell::ReturnPath(this), self = this](const DraftEvent& event) {
+        back.post([self, event] { self->draft_event(event); });
+      });
   draft_timer_ = new QTimer(this);
   draft_timer_->setSingleShot(true);
   draft_timer_->setInterval(kDraftDelayMs);
@@ -145,7 +148,11 @@ WorkspaceWindow::WorkspaceWindow(QWidget* parent)
   });
 }
 
-WorkspaceWindow::~WorkspaceWindow() { save_draft_now(); }
+// The saver goes first, trying for a moment what is still pending: it may be the last words.
+WorkspaceWindow::~WorkspaceWindow() {
+  save_draft_now();
+  drafts_.reset();
+}
 
 void WorkspaceWindow::restore_draft() {
   const std::optional<Draft> draft = drafts_->load(user_name_);
@@ -172,13 +179,36 @@ void WorkspaceWindow::save_draft_now() {
   draft_timer_->stop();
   if (!draft_dirty_ || user_name_.empty()) return;
   draft_dirty_ = false;
-  if (drafts_->save_article(user_name_, box_text(article_edit_))) emit draft_saved();
+  drafts_->save_article(user_name_, box_text(article_edit_));
 }
 
 void WorkspaceWindow::save_result_draft() {
   if (user_name_.empty()) return;
   save_draft_now();
   drafts_->save_result(user_name_, box_text(before_edit_), box_text(after_edit_));
+}
+
+void WorkspaceWindow::draft_event(const DraftEvent& event) {
+  switch (event.kind) {
+    case DraftEvent::Kind::Saved:
+      // The failure stays on the status line until a save succeeds.
+      if (!draft_failure_.isEmpty()) {
+        if (status_label_->text() == draft_failure_) show_status(QString());
+        draft_failure_.clear();
+      }
+      if (event.article && event.account == user_name_) emit draft_saved(shell::from_gbk_for_box(*event.article));
+      return;
+    case DraftEvent::Kind::Failed:
+      draft_failure_ = shell::from_gbk(event.message);
+      if (!pass_running_) {
+        show_status(draft_failure_);
+        status_label_->setToolTip(draft_failure_);
+      }
+      return;
+    case DraftEvent::Kind::MovedAside:
+      shell::info_box(draft_moved_aside_message(event.moved_to));
+      return;
+  }
 }
 
 void WorkspaceWindow::set_watchdog_period_for_testing(int ms) { watchdog_period_override().override_for_testing(ms); }
