@@ -19,7 +19,7 @@ shell::OverridableSetting<std::string>& path_override() {
   return setting;
 }
 
-constexpr const char* kColumns = "account, article, before_text, after_text, saved_ms";
+constexpr const char* kTextColumns = "account, article, before_text, after_text";
 
 int set_up(SqliteDatabase& db) {
   {
@@ -39,16 +39,15 @@ int set_up(SqliteDatabase& db) {
       result != SQLITE_OK) {
     return result;
   }
+  // A table of that name without the texts' columns is not ours: damaged, and left as found.
+  if (SqliteStatement probe = db.prepare(std::string("SELECT ") + kTextColumns + " FROM drafts LIMIT 0");
+      !probe.ok()) {
+    return probe.result() == SQLITE_ERROR ? SQLITE_CORRUPT : probe.result();
+  }
   // Files of earlier versions have no time of saving: their drafts count as oldest.
   if (!db.prepare("SELECT saved_ms FROM drafts LIMIT 0").ok()) {
-    if (const int result = db.exec("ALTER TABLE drafts ADD COLUMN saved_ms INTEGER NOT NULL DEFAULT 0");
-        result != SQLITE_OK) {
-      return result;
-    }
+    return db.exec("ALTER TABLE drafts ADD COLUMN saved_ms INTEGER NOT NULL DEFAULT 0");
   }
-  // A table of that name without these columns is not ours: damaged.
-  SqliteStatement probe = db.prepare(std::string("SELECT ") + kColumns + " FROM drafts LIMIT 0");
-  if (!probe.ok()) return probe.result() == SQLITE_ERROR ? SQLITE_CORRUPT : probe.result();
   return SQLITE_OK;
 }
 
