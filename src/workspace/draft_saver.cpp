@@ -142,7 +142,8 @@ void DraftSaver::run() {
       report(DraftEvent{DraftEvent::Kind::Failed, {}, std::nullopt, draft_failure_message(error), {}});
       hold.lock();
     }
-    if (give_up && Clock::now() >= *give_up) break;
+    // At the end a busy file is waited for a while; one that refuses the save is not.
+    if (give_up && (outcome == DraftWrite::Failed || Clock::now() >= *give_up)) break;
     auto next = Clock::now() + std::chrono::milliseconds(timing_.retry_ms);
     if (give_up && *give_up < next) next = *give_up;
     // Woken early by a newer save or by the end; otherwise the retry period passes.

@@ -38,12 +38,13 @@ class DraftSaver {
   struct Timing {
     int busy_timeout_ms = 500;  // how long one attempt waits for another process's lock
     int retry_ms = 1000;        // between attempts that found the file busy or refused
-    int final_wait_ms = 3000;   // how long the destructor keeps trying what is pending
+    int final_wait_ms = 3000;   // how long the destructor waits out a busy file
   };
 
   DraftSaver(std::string path, Listener listener);
   DraftSaver(std::string path, Listener listener, Timing timing);
-  // Tries what is still pending for up to final_wait_ms, then stops the thread.
+  // Tries what is still pending once more, and while the file is busy for up to
+  // final_wait_ms, then stops the thread.
   ~DraftSaver();
   DraftSaver(const DraftSaver&) = delete;
   DraftSaver& operator=(const DraftSaver&) = delete;
