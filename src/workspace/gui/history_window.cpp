@@ -1,5 +1,7 @@
 #include "workspace/gui/history_window.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
@@ -141,7 +143,12 @@ void HistoryWindow::load_page(bool append) {
 
 void HistoryWindow::show_entries(std::vector<HistoryEntry> entries, int damaged, bool append, int query) {
   if (query != query_) return;  // a newer search is on its way
-  damaged_ = append ? damaged_ + damaged : damaged;
+  // A search reads the entries before a later page again, and counts them again.
+  if (!append) {
+    damaged_ = damaged;
+  } else {
+    damaged_ = search_->text().isEmpty() ? damaged_ + damaged : std::max(damaged_, damaged);
+  }
   damaged_label_->setText(shell::from_gbk(history_damaged_message(damaged_)));
   damaged_label_->setVisible(damaged_ > 0);
   // One more than a page was asked for: whether there is more to show.
