@@ -108,6 +108,12 @@ int HistoryStore::set_up(SqliteDatabase& db) {
     SqliteStatement columns = db.prepare(std::string("SELECT ") + kColumns + " FROM history LIMIT 0");
     if (!columns.ok()) return columns.result() == SQLITE_ERROR ? SQLITE_CORRUPT : columns.result();
   }
+  {
+    // Entries are found and removed by id: it must be the table's own row number.
+    SqliteStatement id = db.prepare("SELECT type, pk FROM pragma_table_info('history') WHERE name = 'id'");
+    if (id.step() != SQLITE_ROW) return id.result() == SQLITE_DONE ? SQLITE_CORRUPT : id.result();
+    if (id.column_bytes(0) != "INTEGER" || id.column_int(1) != 1) return SQLITE_CORRUPT;
+  }
   return sqlite3_create_function_v2(db.handle(), "history_contains", 4,
                                     SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, &scratch_,
                                     history_contains<Scratch>, nullptr, nullptr, nullptr);
@@ -155,7 +161,7 @@ std::optional<HistoryEntry> HistoryStore::read_row(const SqliteStatement& row) {
   const long long after_bytes = row.column_int(8);
   const std::string_view packed = row.column_bytes(9);
   // Every length is checked before any memory is taken for it.
-  if (!plausible_text_lengths(before_bytes, after_bytes, packed.size()) || mode < 0 || mode > 2 || rate < 0 ||
+  if (entry.id <= 0 || !plausible_text_lengths(before_bytes, after_bytes, packed.size()) || mode < 0 || mode > 2 || rate < 0 ||
       rate > 100 || before_count < 0 || before_count > before_bytes || after_count < 0 || after_count > after_bytes ||
       !unpack_texts(packed, static_cast<std::size_t>(before_bytes), static_cast<std::size_t>(after_bytes),
                     scratch_.unpacked)) {

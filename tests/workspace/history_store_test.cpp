@@ -323,6 +323,31 @@ TEST_F(HistoryStoreTest, AnEntryWithValuesNoClientWritesIsSkippedAndCountedAndTh
   }
 }
 
+TEST_F(HistoryStoreTest, ALayoutWhoseIdIsNotTheRowNumberIsMovedAside) {
+  // Found by fuzzing: every column there, the version current, but "id" a plain column, so
+  // that entries could be listed and never found again by their id.
+  const std::string file = folder_.file("history.sqlite");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TABLE history (id INTEGER, time_ms INTEGER NOT NULL, account BLOB NOT NULL,"
+                         " mode INTEGER NOT NULL, before_count INTEGER NOT NULL, after_count INTEGER NOT NULL,"
+                         " rate_percent INTEGER NOT NULL, before_bytes INTEGER NOT NULL, after_bytes INTEGER NOT NULL,"
+                         " texts BLOB NOT NULL); PRAGMA user_version = 1;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+
+  HistoryStore store(file);
+  const HistoryOpen opened = store.open();
+  ASSERT_TRUE(opened.ok);
+  EXPECT_FALSE(opened.moved_aside_to.empty());
+  ASSERT_TRUE(store.add(entry("alice", 1, "before", "after")));
+  const auto listed = store.list("alice", "", 10);
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_TRUE(store.get(listed[0].id).has_value());
+}
+
 TEST_F(HistoryStoreTest, FreshFileIsSetUpAtTheCurrentVersionAndALaterProgramsFileIsLeftAlone) {
   {
     HistoryStore store(path());
