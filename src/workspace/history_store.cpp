@@ -206,6 +206,9 @@ std::vector<HistoryEntry> HistoryStore::list_rows(const std::string& account, co
   for (int result = select.step(); result == SQLITE_ROW || result == SQLITE_TOOBIG; result = select.step()) {
     std::optional<HistoryEntry> entry;
     if (result == SQLITE_ROW) entry = read_row(select);
+    // An index that disagrees with its table (SQLite's quick check does not compare them)
+    // can hand over another account's row.
+    if (entry && entry->account != account) entry.reset();
     if (entry) {
       entries.push_back(std::move(*entry));
     } else {
