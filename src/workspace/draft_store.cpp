@@ -111,8 +111,11 @@ std::optional<Draft> DraftStore::load(const std::string& account) {
   try {
     int error = SQLITE_OK;
     if (!usable(error)) return std::nullopt;
-    SqliteStatement select = db_.prepare("SELECT article, before_text, after_text FROM drafts WHERE account = ?1");
+    SqliteStatement select =
+        db_.prepare("SELECT article, before_text, after_text, account FROM drafts WHERE account = ?1");
     if (!select.bind(1, account) || select.step() != SQLITE_ROW) return std::nullopt;
+    // A damaged index could hand over another account's row: never shown to this one.
+    if (select.column_bytes(3) != account) return std::nullopt;
     return Draft{std::string(select.column_bytes(0)), std::string(select.column_bytes(1)),
                  std::string(select.column_bytes(2))};
   } catch (const std::exception&) {
