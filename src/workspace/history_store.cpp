@@ -43,9 +43,10 @@ void history_contains(sqlite3_context* context, int, sqlite3_value** args) {
   bool found = false;
   bool unpacked = false;
   try {
-    unpacked = unpack_texts(value_bytes(args[0]), static_cast<std::size_t>(before_bytes < 0 ? 0 : before_bytes),
-                            static_cast<std::size_t>(after_bytes < 0 ? 0 : after_bytes), scratch->unpacked) &&
-               before_bytes >= 0 && after_bytes >= 0;
+    const std::string_view packed = value_bytes(args[0]);
+    unpacked = plausible_text_lengths(before_bytes, after_bytes, packed.size()) &&
+               unpack_texts(packed, static_cast<std::size_t>(before_bytes), static_cast<std::size_t>(after_bytes),
+                            scratch->unpacked);
   } catch (const std::bad_alloc&) {
     unpacked = false;
   }
