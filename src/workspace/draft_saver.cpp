@@ -83,7 +83,12 @@ std::optional<Draft> DraftSaver::load(const std::string& account) {
 
 bool DraftSaver::wait_until_saved(int timeout_ms) {
   std::unique_lock<std::mutex> hold(lock_);
-  return idle_.wait_for(hold, std::chrono::milliseconds(timeout_ms), [this] { return pending_.empty() && !writing_; });
+  // An attempt under way when called may have taken its texts before the newest came in.
+  const long long first_counted = attempts_ + (writing_ ? 2 : 1);
+  idle_.wait_for(hold, std::chrono::milliseconds(timeout_ms), [&] {
+    return (pending_.empty() && !writing_) || (last_refused_ && attempts_ >= first_counted);
+  });
+  return pending_.empty() && !writing_;
 }
 
 void DraftSaver::report(const DraftEvent& event) {
@@ -118,6 +123,8 @@ void DraftSaver::run() {
 
     hold.lock();
     writing_ = false;
+    ++attempts_;
+    last_refused_ = outcome == DraftWrite::Failed;
     if (outcome == DraftWrite::Written) {
       hold.unlock();
       for (const DraftChange& change : changes) {

@@ -57,7 +57,8 @@ class DraftSaver {
   // holds with the pending changes laid over it. Waits for the store (one attempt).
   std::optional<Draft> load(const std::string& account);
 
-  // Blocks until nothing is pending or `timeout_ms` has passed; true when nothing is.
+  // Blocks until nothing is pending, an attempt begun after the call was refused (not
+  // merely busy), or `timeout_ms` has passed; true when nothing is pending.
   bool wait_until_saved(int timeout_ms);
 
   const std::string& path() const { return path_; }
@@ -78,6 +79,8 @@ class DraftSaver {
   std::condition_variable idle_;
   std::map<std::string, DraftChange> pending_;  // per account, the newest of each part
   bool writing_ = false;                        // a batch taken from pending_ is being written
+  long long attempts_ = 0;                      // writes tried so far
+  bool last_refused_ = false;                   // the last one failed for another reason than busy
   bool stopping_ = false;
   std::thread thread_;
 };

@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <thread>
 #include <unistd.h>
 
 #include "shell/gui/application.h"
@@ -307,6 +309,29 @@ class WriterToolsTest : public QObject {
     const std::optional<workspace::Draft> draft = workspace::DraftStore(file).load(testsupport::kVipUser);
     QVERIFY(draft.has_value());
     QCOMPARE(shell::from_gbk(draft->article), QStringLiteral("新的草稿"));
+  }
+
+  void theCloseButtonLeavesTheLastWordsOnDiskBeforeTheWindowSaysItIsClosing() {
+    const std::string file = folder_->file("drafts.sqlite");
+    auto window = open_vip_window();
+    control<QPlainTextEdit>(window.get(), "超级编辑框1")->setPlainText(QStringLiteral("最后一句话"));
+    // Another process holds the file for a moment as the writer closes the window.
+    sqlite3* other = nullptr;
+    QCOMPARE(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread release([other] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(600));
+      sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+      sqlite3_close(other);
+    });
+    // Read when the window says it is closing: the program may end at that moment.
+    std::optional<workspace::Draft> on_disk;
+    connect(window.get(), &WorkspaceWindow::close_requested, this,
+            [&] { on_disk = workspace::DraftStore(file).load(testsupport::kVipUser); });
+    QTest::mouseClick(control<QWidget>(window.get(), "图形按钮3"), Qt::LeftButton);
+    release.join();
+    QVERIFY(on_disk.has_value());
+    QCOMPARE(shell::from_gbk(on_disk->article), QStringLiteral("最后一句话"));
   }
 
   void aDraftThatCannotBeSavedSaysWhyUntilASaveSucceeds() {

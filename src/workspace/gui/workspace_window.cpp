@@ -47,6 +47,9 @@ constexpr int kHeight = 760;
 constexpr int kColourPeriodMs = 200;
 // The draft is saved this long after the last keystroke: at most about a second behind.
 constexpr int kDraftDelayMs = 700;
+// How long leaving the window waits for pending saves: a file another process holds briefly
+// is waited out; one that cannot be written is not waited for past this.
+constexpr int kDraftLeavingWaitMs = 3000;
 const char* const kContactNumber = "66888";
 
 // 0: the normal minute.
@@ -182,6 +185,12 @@ void WorkspaceWindow::save_draft_now() {
   drafts_->save_article(user_name_, box_text(article_edit_));
 }
 
+void WorkspaceWindow::save_draft_before_leaving() {
+  save_draft_now();
+  // The program may end right after (without destructors): the last words go to disk first.
+  drafts_->wait_until_saved(kDraftLeavingWaitMs);
+}
+
 void WorkspaceWindow::save_result_draft() {
   if (user_name_.empty()) return;
   save_draft_now();
@@ -272,7 +281,7 @@ void WorkspaceWindow::build_top_bar() {
   close_button_->setObjectName(QStringLiteral("图形按钮3"));
   close_button_->setGeometry(944, 0, 58, 38);
   connect(close_button_, &QAbstractButton::clicked, this, [this] {
-    save_draft_now();
+    save_draft_before_leaving();
     emit close_requested();
   });
 }
@@ -575,7 +584,7 @@ void WorkspaceWindow::session_checked(SessionCheck result) {
   }
   // Stopped for good before the message, so a tick falling inside it cannot show it twice.
   watchdog_timer_->stop();
-  save_draft_now();
+  save_draft_before_leaving();
   shell::info_box(signed_out_message());
   emit session_over();
 }
@@ -620,7 +629,7 @@ void WorkspaceWindow::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void WorkspaceWindow::closeEvent(QCloseEvent* event) {
-  save_draft_now();
+  save_draft_before_leaving();
   QWidget::closeEvent(event);
 }
 

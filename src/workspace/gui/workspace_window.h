@@ -101,6 +101,8 @@ class WorkspaceWindow : public QWidget {
   void put_back(const HistoryEntry& entry);
   void restore_draft();
   void save_draft_now();
+  // Saves and waits (a bounded time) until the draft is on disk: the window is going.
+  void save_draft_before_leaving();
   void save_result_draft();
   // What the draft saver reports, on the UI thread.
   void draft_event(const DraftEvent& event);
