@@ -21,4 +21,13 @@ bool make_folders(const std::string& folder);
 // link to one), is larger than `max_bytes`, or cannot be read. Never blocks on a pipe.
 std::optional<std::string> read_plain_file(const std::string& path, std::size_t max_bytes);
 
+// Narrows what stands at `path` to its owner (a file to 0600, a folder to 0700) when others
+// may read or write it; a link is left alone. True when it is private afterwards or does not
+// exist. Windows: the user's own folders are private by their access lists, left as they are.
+bool make_private(const std::string& path);
+
+// Creates an empty file at `path` readable by its owner only, unless something stands there
+// already. True when a file is there afterwards (made now or before).
+bool create_private_file(const std::string& path);
+
 }  // namespace shell::files

@@ -49,4 +49,21 @@ std::optional<std::string> read_plain_file(const std::string& path, std::size_t 
   return bytes;
 }
 
+bool make_private(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT;
+  if (S_ISLNK(info.st_mode)) return false;
+  if ((info.st_mode & 077) == 0) return true;
+  return ::chmod(path.c_str(), info.st_mode & 0700) == 0;
+}
+
+bool create_private_file(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    ::close(fd);
+    return true;
+  }
+  return errno == EEXIST;
+}
+
 }  // namespace shell::files

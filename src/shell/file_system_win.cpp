@@ -61,4 +61,15 @@ std::optional<std::string> read_plain_file(const std::string& path, std::size_t 
   return bytes;
 }
 
+// LocalAppData is private to the user by its access list; the files inherit it.
+bool make_private(const std::string&) { return true; }
+
+bool create_private_file(const std::string& path) {
+  const HANDLE file = CreateFileW(wide_name(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr);
+  if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_EXISTS;
+  CloseHandle(file);
+  return true;
+}
+
 }  // namespace shell::files

@@ -31,7 +31,11 @@ void SerialWorker::run() {
       task = std::move(tasks_.front());
       tasks_.pop_front();
     }
-    task();
+    // A task's failure is its own: the thread, and the program, go on with the next.
+    try {
+      task();
+    } catch (...) {
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // One background thread that runs the tasks given to it one after another, in order: for a
 // store that must be used from one thread at a time (the history database), off the UI
-// thread. Tasks still queued when it is destroyed are run first.
+// thread. Tasks still queued when it is destroyed are run first. An exception a task lets out
+// ends that task only.
 #pragma once
 
 #include <condition_variable>

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "workspace/sqlite_database.h"
+
 namespace workspace {
 namespace {
 
@@ -32,26 +34,20 @@ constexpr Step kSteps[] = {
 };
 
 // The file's version, or -1 with `error` set when it cannot be read.
-int user_version(sqlite3* db, int& error) {
-  sqlite3_stmt* statement = nullptr;
-  int version = -1;
-  error = sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &statement, nullptr);
-  if (error == SQLITE_OK) {
-    error = sqlite3_step(statement);
-    if (error == SQLITE_ROW) {
-      version = sqlite3_column_int(statement, 0);
-      error = SQLITE_OK;
-    }
-  }
-  sqlite3_finalize(statement);
-  return version;
+int user_version(SqliteDatabase& db, int& error) {
+  SqliteStatement statement = db.prepare("PRAGMA user_version");
+  error = statement.step();
+  if (error != SQLITE_ROW) return -1;
+  error = SQLITE_OK;
+  const long long version = statement.column_int(0);
+  return version < 0 || version > 1'000'000 ? 1'000'000 : static_cast<int>(version);
 }
 
 Migration failed(int error) { return {MigrationOutcome::Failed, error}; }
 
 }  // namespace
 
-Migration migrate_history_schema(sqlite3* db) {
+Migration migrate_history_schema(SqliteDatabase& db) {
   int error = SQLITE_OK;
   const int found = user_version(db, error);
   if (found < 0) return failed(error);
@@ -60,15 +56,12 @@ Migration migrate_history_schema(sqlite3* db) {
     if (found >= step.to_version) continue;
     // IMMEDIATE: another program opening the file at the same time waits, then finds the
     // version already raised when it reads it again inside its own transaction.
-    error = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    if (error != SQLITE_OK) return failed(error);
+    SqliteTransaction transaction(db);
+    if (!transaction.began()) return failed(transaction.result());
     const int version = user_version(db, error);
-    if (version >= 0 && version < step.to_version) error = sqlite3_exec(db, step.sql, nullptr, nullptr, nullptr);
-    if (error == SQLITE_OK) error = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    if (error != SQLITE_OK) {
-      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-      return failed(error);
-    }
+    if (version >= 0 && version < step.to_version) error = db.exec(step.sql);
+    if (error != SQLITE_OK) return failed(error);
+    if (!transaction.commit()) return failed(transaction.result());
   }
   return {MigrationOutcome::Current, SQLITE_OK};
 }

@@ -2,9 +2,9 @@
 // kept in PRAGMA user_version: 0 is a file no program has set up yet.
 #pragma once
 
-struct sqlite3;
-
 namespace workspace {
+
+class SqliteDatabase;
 
 inline constexpr int kHistorySchemaVersion = 1;
 
@@ -21,6 +21,6 @@ struct Migration {
 
 // Runs every step from the file's version up to kHistorySchemaVersion, each in its own
 // transaction together with the new version number, so a cut leaves a whole version.
-Migration migrate_history_schema(sqlite3* db);
+Migration migrate_history_schema(SqliteDatabase& db);
 
 }  // namespace workspace

@@ -6,12 +6,12 @@
 // shared with other stores, so stores on other threads need only their own object.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
+#include "workspace/sqlite_database.h"
 
 namespace workspace {
 
@@ -41,6 +41,9 @@ class HistoryStore {
   HistoryStore(const HistoryStore&) = delete;
   HistoryStore& operator=(const HistoryStore&) = delete;
 
+  // Nothing leaves a call as an exception: a failure (memory included) is a false, empty or
+  // missing answer.
+  //
   // Creates the folders and the file, or opens it and brings its layout up to date. A file
   // SQLite cannot open, or whose quick check fails, is renamed to "<path>.corrupt-<ms since
   // the epoch>" and a fresh one started. A file a later program wrote, or one that is busy,
@@ -51,8 +54,11 @@ class HistoryStore {
   // Keeps only the newest kMaxHistoryEntries entries of the whole file.
   bool add(const HistoryEntry& entry);
   // Newest first; `search` (GBK, may be empty) matches any text in before or after;
-  // only `account`'s entries.
+  // only `account`'s entries. A damaged entry (a stored length or value no client writes,
+  // texts that do not unpack) is skipped and counted in damaged_skipped().
   std::vector<HistoryEntry> list(const std::string& account, const std::string& search, int limit, int offset = 0);
+  // The damaged entries the last list() passed over.
+  int damaged_skipped() const { return scratch_.damaged; }
   std::optional<HistoryEntry> get(long long id);
   // True when the entry is gone (also when there was none).
   bool remove(long long id);
@@ -61,17 +67,20 @@ class HistoryStore {
   const std::string& path() const { return path_; }
 
  private:
-  enum class Attempt { Open, Unusable, Failed };
-  Attempt try_open();
-  std::string move_aside();
-  void close();
+  int set_up(SqliteDatabase& db);
   bool usable();
-  std::optional<HistoryEntry> read_row(sqlite3_stmt* statement);
+  std::optional<HistoryEntry> read_row(const SqliteStatement& row);
+  std::vector<HistoryEntry> list_rows(const std::string& account, const std::string& search, int limit, int offset);
+
+  // Shared with the search function SQLite calls back.
+  struct Scratch {
+    std::string unpacked;  // reused for inflating texts
+    int damaged = 0;       // counted by the last list
+  };
 
   std::string path_;
-  sqlite3* db_ = nullptr;
-  HistoryOpen opened_;
-  std::string unpacked_;  // reused for inflating texts, by the search too
+  SqliteDatabase db_;
+  Scratch scratch_;
 };
 
 // Where the history lives: "history.sqlite" in the same user data folder as the drafts.

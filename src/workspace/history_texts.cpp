@@ -6,7 +6,16 @@
 
 namespace workspace {
 
+bool plausible_text_lengths(long long before_bytes, long long after_bytes, std::size_t packed_bytes) {
+  constexpr auto kMax = static_cast<long long>(kMaxEntryTextBytes);
+  if (before_bytes < 0 || after_bytes < 0 || before_bytes > kMax || after_bytes > kMax) return false;
+  const auto expected = static_cast<std::size_t>(before_bytes + after_bytes);
+  // The zlib header and checksum alone take 6 bytes; the rest is at best 1032 to 1.
+  return expected <= kMaxEntryTextBytes && expected / kMaxInflateRatio <= packed_bytes;
+}
+
 std::string pack_texts(std::string_view before, std::string_view after) {
+  if (before.size() + after.size() > kMaxEntryTextBytes) return {};
   const std::string both = std::string(before).append(after);
   uLongf size = compressBound(static_cast<uLong>(both.size()));
   std::string packed(size, '\0');
@@ -19,6 +28,11 @@ std::string pack_texts(std::string_view before, std::string_view after) {
 }
 
 bool unpack_texts(std::string_view packed, std::size_t before_bytes, std::size_t after_bytes, std::string& out) {
+  if (before_bytes > kMaxEntryTextBytes || after_bytes > kMaxEntryTextBytes ||
+      !plausible_text_lengths(static_cast<long long>(before_bytes), static_cast<long long>(after_bytes),
+                              packed.size())) {
+    return false;
+  }
   const std::size_t expected = before_bytes + after_bytes;
   out.resize(expected);
   uLongf size = static_cast<uLongf>(expected);

@@ -262,6 +262,92 @@ TEST_F(HistoryStoreTest, DamagedFileIsMovedAsideAndAFreshOneWorks) {
   }
 }
 
+TEST_F(HistoryStoreTest, AnEntryWithValuesNoClientWritesIsSkippedAndCountedAndTheRestWorks) {
+  // Each case damages the entry of time 3 in a file that passes SQLite's quick check.
+  const struct {
+    const char* what;
+    const char* damage;
+  } cases[] = {
+      {"a before length of 4e18", "before_bytes = 4000000000000000000"},
+      {"an after length of 3 GB", "after_bytes = 3000000000"},
+      {"lengths that overflow together", "before_bytes = 9223372036854775807, after_bytes = 9223372036854775807"},
+      {"a negative length", "before_bytes = -5"},
+      {"a length one short of the texts", "after_bytes = after_bytes - 1"},
+      {"texts that are not a packed stream", "texts = x'00112233445566778899'"},
+      {"no texts at all", "texts = x''"},
+      {"texts stored as a number", "texts = 12345"},
+      {"an unknown mode", "mode = 9"},
+      {"a rate over 100", "rate_percent = 250"},
+      {"more characters than bytes", "before_count = before_bytes + 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempFolder folder("history-damaged-entry");
+    const std::string file = folder.file("history.sqlite");
+    {
+      HistoryStore store(file);
+      for (long long t = 1; t <= 5; ++t) {
+        ASSERT_TRUE(store.add(entry("alice", t, gbk("公园里的第") + std::to_string(t) + gbk("篇"), gbk("改写后"))));
+      }
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    const std::string damage = std::string("UPDATE history SET ") + c.damage + " WHERE time_ms = 3";
+    ASSERT_EQ(sqlite3_exec(db, damage.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << damage;
+    long long damaged_id = 0;
+    sqlite3_stmt* select = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT id FROM history WHERE time_ms = 3", -1, &select, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(select), SQLITE_ROW);
+    damaged_id = sqlite3_column_int64(select, 0);
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+
+    HistoryStore store(file);
+    const HistoryOpen opened = store.open();
+    ASSERT_TRUE(opened.ok);
+    EXPECT_TRUE(opened.moved_aside_to.empty()) << "one damaged entry is no damaged file";
+    EXPECT_EQ(times_of(store.list("alice", "", 10)), (std::vector<long long>{5, 4, 2, 1}));
+    EXPECT_EQ(store.damaged_skipped(), 1);
+    EXPECT_EQ(times_of(store.list("alice", gbk("公园"), 10)), (std::vector<long long>{5, 4, 2, 1}));
+    EXPECT_EQ(store.damaged_skipped(), 1) << "the search passes over it too";
+    EXPECT_EQ(times_of(store.list("alice", "", 2)), (std::vector<long long>{5, 4}));
+    EXPECT_EQ(store.damaged_skipped(), 0) << "a page that does not reach it";
+    EXPECT_FALSE(store.get(damaged_id).has_value());
+
+    // The rest of the history goes on working, the damaged entry included in removal.
+    ASSERT_TRUE(store.add(entry("alice", 6, "six", "6")));
+    EXPECT_EQ(times_of(store.list("alice", "", 10)), (std::vector<long long>{6, 5, 4, 2, 1}));
+    EXPECT_TRUE(store.remove(damaged_id));
+    EXPECT_EQ(times_of(store.list("alice", "", 10)), (std::vector<long long>{6, 5, 4, 2, 1}));
+    EXPECT_EQ(store.damaged_skipped(), 0);
+  }
+}
+
+TEST_F(HistoryStoreTest, ALayoutWhoseIdIsNotTheRowNumberIsMovedAside) {
+  // Found by fuzzing: every column there, the version current, but "id" a plain column, so
+  // that entries could be listed and never found again by their id.
+  const std::string file = folder_.file("history.sqlite");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TABLE history (id INTEGER, time_ms INTEGER NOT NULL, account BLOB NOT NULL,"
+                         " mode INTEGER NOT NULL, before_count INTEGER NOT NULL, after_count INTEGER NOT NULL,"
+                         " rate_percent INTEGER NOT NULL, before_bytes INTEGER NOT NULL, after_bytes INTEGER NOT NULL,"
+                         " texts BLOB NOT NULL); PRAGMA user_version = 1;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+
+  HistoryStore store(file);
+  const HistoryOpen opened = store.open();
+  ASSERT_TRUE(opened.ok);
+  EXPECT_FALSE(opened.moved_aside_to.empty());
+  ASSERT_TRUE(store.add(entry("alice", 1, "before", "after")));
+  const auto listed = store.list("alice", "", 10);
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_TRUE(store.get(listed[0].id).has_value());
+}
+
 TEST_F(HistoryStoreTest, FreshFileIsSetUpAtTheCurrentVersionAndALaterProgramsFileIsLeftAlone) {
   {
     HistoryStore store(path());

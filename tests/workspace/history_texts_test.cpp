@@ -43,6 +43,36 @@ TEST(HistoryTexts, WrongSizesOrDamagedDataAreRefused) {
   EXPECT_FALSE(workspace::unpack_texts("", 0, 0, out)) << "no stream at all";
 }
 
+TEST(HistoryTexts, LengthsNoClientWritesAreRefusedBeforeAnyMemoryIsTaken) {
+  const std::string packed = workspace::pack_texts("before text", "after text");
+  const std::size_t max = workspace::kMaxEntryTextBytes;
+  const struct {
+    const char* what;
+    std::size_t before, after;
+  } cases[] = {
+      {"4e18 bytes", 4'000'000'000'000'000'000ull, 10},
+      {"3 GB", 11, 3'000'000'000ull},
+      {"a sum that wraps around", static_cast<std::size_t>(-1), 2},
+      {"one byte over the most an entry holds", max + 1, 0},
+      {"more than the packed bytes can inflate to", max / 2, max / 2},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    EXPECT_FALSE(workspace::unpack_texts(packed, c.before, c.after, out)) << c.what;
+    EXPECT_LT(out.capacity(), std::size_t{4096}) << c.what << ": memory was taken for it";
+  }
+  EXPECT_FALSE(workspace::plausible_text_lengths(-1, 0, packed.size()));
+  EXPECT_FALSE(workspace::plausible_text_lengths(0, -1, packed.size()));
+  EXPECT_TRUE(workspace::plausible_text_lengths(11, 10, packed.size()));
+  // The most the packer takes is also the most the reader accepts.
+  const std::string largest(max, 'x');
+  const std::string packed_largest = workspace::pack_texts(largest, "");
+  ASSERT_FALSE(packed_largest.empty());
+  std::string out;
+  EXPECT_TRUE(workspace::unpack_texts(packed_largest, max, 0, out));
+  EXPECT_TRUE(workspace::pack_texts(largest, "y").empty()) << "one byte more is not packed";
+}
+
 TEST(HistoryTexts, SearchMatchesWholeCharactersOnly) {
   // In "你好" (C4 E3 BA C3) the middle bytes E3 BA are a character of their own.
   const std::string straddling("\xE3\xBA");

@@ -98,7 +98,7 @@ QString draft_text() {
 }
 
 // The draft child: a signed-in window whose writer types steadily; it says after every
-// save how long the article was. The test ends it with SIGKILL in the middle of typing.
+// save how long the saved article was. The test ends it with SIGKILL in the middle of typing.
 int run_draft_child(int argc, char** argv) {
   QApplication app(argc, argv);
   workspace::override_draft_store_path_for_testing(qEnvironmentVariable("WS_DRAFTS").toStdString());
@@ -106,8 +106,8 @@ int run_draft_child(int argc, char** argv) {
   window->set_user_name("writer");
   window->show();
   auto* article = control<QPlainTextEdit>(window, "超级编辑框1");
-  QObject::connect(window, &WorkspaceWindow::draft_saved, [article] {
-    std::printf("SAVED %lld\n", static_cast<long long>(article->toPlainText().size()));
+  QObject::connect(window, &WorkspaceWindow::draft_saved, [](const QString& saved) {
+    std::printf("SAVED %lld\n", static_cast<long long>(saved.size()));
     std::fflush(stdout);
   });
   const QString text = draft_text();

@@ -16,9 +16,12 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <sqlite3.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <thread>
 #include <unistd.h>
 
 #include "shell/gui/application.h"
@@ -312,6 +315,120 @@ class WriterToolsTest : public QObject {
     QTest::mouseClick(control<QPushButton>(history, "history_delete_all"), Qt::LeftButton);
     QTRY_COMPARE(list->count(), 0);
     QVERIFY(boxes_.texts().contains(QStringLiteral("确定删除这个账号的全部改写记录吗？删除后无法恢复。")));
+  }
+
+  void theHistoryWindowSkipsADamagedEntryAndSaysSo() {
+    const std::string file = folder_->file("history.sqlite");
+    {
+      workspace::HistoryStore store(file);
+      for (long long t = 1; t <= 3; ++t) {
+        workspace::HistoryEntry entry;
+        entry.time_ms = t * 1000;
+        entry.account = testsupport::kVipUser;
+        entry.before = web::gbk("第") + std::to_string(t) + web::gbk("篇文章");
+        entry.after = entry.before;
+        QVERIFY(store.add(entry));
+      }
+    }
+    // A length no client writes, in a file that still passes SQLite's quick check.
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, "UPDATE history SET before_bytes = 4000000000000000000 WHERE time_ms = 2000", nullptr,
+                          nullptr, nullptr),
+             SQLITE_OK);
+    sqlite3_close(db);
+
+    auto window = open_vip_window();
+    QTest::mouseClick(control<QPushButton>(window.get(), "按钮_历史记录"), Qt::LeftButton);
+    QTRY_VERIFY(history_window() != nullptr);
+    workspace::HistoryWindow* history = history_window();
+    auto* list = control<QListWidget>(history, "history_list");
+    auto* damaged = control<QLabel>(history, "history_damaged");
+    QTRY_COMPARE(list->count(), 2);
+    QVERIFY(list->item(0)->text().contains(QStringLiteral("第3篇")));
+    QVERIFY(list->item(1)->text().contains(QStringLiteral("第1篇")));
+    QCOMPARE(damaged->text(), QStringLiteral("有 1 条历史记录已损坏，已跳过"));
+    QVERIFY(damaged->isVisibleTo(history));
+
+    // The rest of the history works: a search, and a new rewrite listed first.
+    control<QLineEdit>(history, "history_search")->setText(QStringLiteral("第1篇"));
+    QTRY_COMPARE(list->count(), 1);
+    control<QLineEdit>(history, "history_search")->clear();
+    QTRY_COMPARE(list->count(), 2);
+    rewrite(window.get(), QStringLiteral("第四篇文章讲公园。"));
+    history->reload();
+    QTRY_COMPARE(list->count(), 3);
+    QVERIFY(list->item(0)->text().contains(QStringLiteral("第四篇")));
+    QVERIFY(boxes_.texts().isEmpty());
+  }
+
+  void anUnusableDraftsFileIsMovedAsideSaidOnceAndDraftsGoOn() {
+    const std::string file = folder_->file("drafts.sqlite");
+    {
+      std::ofstream garbage(file, std::ios::binary);
+      garbage << std::string(4096, 'Z');
+    }
+    auto window = open_vip_window();
+    QSignalSpy saved(window.get(), &WorkspaceWindow::draft_saved);
+    QTRY_COMPARE(boxes_.texts().size(), 1);
+    const QString said = boxes_.texts().at(0);
+    QVERIFY2(said.startsWith(QStringLiteral("草稿文件无法读取，已移至 ") + QString::fromStdString(file) +
+                             QStringLiteral(".corrupt-")) &&
+                 said.endsWith(QStringLiteral("，并新建了草稿文件。")),
+             qPrintable(said));
+
+    control<QPlainTextEdit>(window.get(), "超级编辑框1")->setPlainText(QStringLiteral("新的草稿"));
+    QVERIFY(saved.wait(kWaitMs));
+    QCOMPARE(saved.last().at(0).toString(), QStringLiteral("新的草稿"));
+    window.reset();
+    QCOMPARE(boxes_.texts().size(), 1);  // said once
+    const std::optional<workspace::Draft> draft = workspace::DraftStore(file).load(testsupport::kVipUser);
+    QVERIFY(draft.has_value());
+    QCOMPARE(shell::from_gbk(draft->article), QStringLiteral("新的草稿"));
+  }
+
+  void theCloseButtonLeavesTheLastWordsOnDiskBeforeTheWindowSaysItIsClosing() {
+    const std::string file = folder_->file("drafts.sqlite");
+    auto window = open_vip_window();
+    control<QPlainTextEdit>(window.get(), "超级编辑框1")->setPlainText(QStringLiteral("最后一句话"));
+    // Another process holds the file for a moment as the writer closes the window.
+    sqlite3* other = nullptr;
+    QCOMPARE(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread release([other] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(600));
+      sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+      sqlite3_close(other);
+    });
+    // Read when the window says it is closing: the program may end at that moment.
+    std::optional<workspace::Draft> on_disk;
+    connect(window.get(), &WorkspaceWindow::close_requested, this,
+            [&] { on_disk = workspace::DraftStore(file).load(testsupport::kVipUser); });
+    QTest::mouseClick(control<QWidget>(window.get(), "图形按钮3"), Qt::LeftButton);
+    release.join();
+    QVERIFY(on_disk.has_value());
+    QCOMPARE(shell::from_gbk(on_disk->article), QStringLiteral("最后一句话"));
+  }
+
+  void aDraftThatCannotBeSavedSaysWhyUntilASaveSucceeds() {
+    // A file stands where the drafts' folder should be: nothing can be written there.
+    const std::string folder = folder_->file("data");
+    {
+      std::ofstream in_the_way(folder, std::ios::binary);
+      in_the_way << "in the way";
+    }
+    workspace::override_draft_store_path_for_testing(folder + "/drafts.sqlite");
+    auto window = open_vip_window();
+    QSignalSpy saved(window.get(), &WorkspaceWindow::draft_saved);
+    control<QPlainTextEdit>(window.get(), "超级编辑框1")->setPlainText(QStringLiteral("写不下的草稿"));
+    QTRY_COMPARE_WITH_TIMEOUT(status_of(window.get()), QStringLiteral("草稿无法保存：文件夹不可写"), kWaitMs);
+    QCOMPARE(saved.count(), 0);
+
+    // Cleared the moment a save succeeds, with no keystroke in between.
+    std::filesystem::remove(folder);
+    QVERIFY(saved.wait(kWaitMs));
+    QCOMPARE(saved.last().at(0).toString(), QStringLiteral("写不下的草稿"));
+    QTRY_COMPARE(status_of(window.get()), QString());
   }
 };
 

@@ -43,10 +43,12 @@ void HistoryService::add(HistoryEntry entry) {
 }
 
 void HistoryService::list(const std::string& account, const std::string& search, int limit, int offset,
-                          shell::ReturnPath back, std::function<void(std::vector<HistoryEntry>)> done) {
+                          shell::ReturnPath back, std::function<void(std::vector<HistoryEntry>, int)> done) {
   parts_->worker.post([parts = parts_, account, search, limit, offset, back, done = std::move(done)] {
-    std::vector<HistoryEntry> entries = parts->opened().list(account, search, limit, offset);
-    back.post([done, entries = std::move(entries)]() mutable { done(std::move(entries)); });
+    HistoryStore& store = parts->opened();
+    std::vector<HistoryEntry> entries = store.list(account, search, limit, offset);
+    const int damaged = store.damaged_skipped();
+    back.post([done, damaged, entries = std::move(entries)]() mutable { done(std::move(entries), damaged); });
   });
 }
 
@@ -70,6 +72,11 @@ void HistoryService::after_pending(shell::ReturnPath back, std::function<void()>
 
 std::string history_moved_aside_message(const std::string& moved_to) {
   return web::gbk("历史记录文件无法读取，已移至 ") + web::utf8_to_gbk(moved_to) + web::gbk("，并新建了历史记录。");
+}
+
+std::string history_damaged_message(int damaged) {
+  if (damaged <= 0) return {};
+  return web::gbk("有 ") + std::to_string(damaged) + web::gbk(" 条历史记录已损坏，已跳过");
 }
 
 }  // namespace workspace

@@ -20,8 +20,9 @@ class HistoryService {
   static HistoryService& instance();
 
   void add(HistoryEntry entry);
+  // `done` gets the page and how many damaged entries were skipped on the way to it.
   void list(const std::string& account, const std::string& search, int limit, int offset, shell::ReturnPath back,
-            std::function<void(std::vector<HistoryEntry>)> done);
+            std::function<void(std::vector<HistoryEntry>, int)> done);
   void remove(long long id, shell::ReturnPath back, std::function<void()> done);
   void remove_all(const std::string& account, shell::ReturnPath back, std::function<void()> done);
 
@@ -36,5 +37,8 @@ class HistoryService {
 
 // "历史记录文件无法读取，已移至 <path>，并新建了历史记录。"
 std::string history_moved_aside_message(const std::string& moved_to);
+
+// "有 3 条历史记录已损坏，已跳过" (GBK); empty for none.
+std::string history_damaged_message(int damaged);
 
 }  // namespace workspace

@@ -1,5 +1,7 @@
 #include "workspace/gui/history_window.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
@@ -71,6 +73,11 @@ HistoryWindow::HistoryWindow(std::string account, std::function<void(const Histo
   list_ = new QListWidget(this);
   list_->setObjectName(QStringLiteral("history_list"));
   more_ = button("history_more", "显示更多", this);
+  damaged_label_ = new QLabel(this);
+  damaged_label_->setObjectName(QStringLiteral("history_damaged"));
+  damaged_label_->setTextFormat(Qt::PlainText);
+  damaged_label_->setStyleSheet(QStringLiteral("color: #B45309;"));
+  damaged_label_->hide();
   details_ = new QLabel(this);
   details_->setObjectName(QStringLiteral("history_details"));
   details_->setTextFormat(Qt::PlainText);
@@ -84,6 +91,7 @@ HistoryWindow::HistoryWindow(std::string account, std::function<void(const Histo
   auto* left = new QVBoxLayout;
   left->addWidget(search_);
   left->addWidget(list_, 1);
+  left->addWidget(damaged_label_);
   left->addWidget(more_);
   auto* actions = new QHBoxLayout;
   for (QPushButton* action : {restore_, copy_, delete_}) actions->addWidget(action);
@@ -127,13 +135,22 @@ void HistoryWindow::load_page(bool append) {
   const int query = ++query_;
   const int offset = append ? static_cast<int>(entries_.size()) : 0;
   HistoryService::instance().list(account_, shell::to_gbk(search_->text()), kPageSize + 1, offset,
-                                  shell::ReturnPath(this), [this, append, query](std::vector<HistoryEntry> entries) {
-                                    show_entries(std::move(entries), append, query);
+                                  shell::ReturnPath(this),
+                                  [this, append, query](std::vector<HistoryEntry> entries, int damaged) {
+                                    show_entries(std::move(entries), damaged, append, query);
                                   });
 }
 
-void HistoryWindow::show_entries(std::vector<HistoryEntry> entries, bool append, int query) {
+void HistoryWindow::show_entries(std::vector<HistoryEntry> entries, int damaged, bool append, int query) {
   if (query != query_) return;  // a newer search is on its way
+  // A search reads the entries before a later page again, and counts them again.
+  if (!append) {
+    damaged_ = damaged;
+  } else {
+    damaged_ = search_->text().isEmpty() ? damaged_ + damaged : std::max(damaged_, damaged);
+  }
+  damaged_label_->setText(shell::from_gbk(history_damaged_message(damaged_)));
+  damaged_label_->setVisible(damaged_ > 0);
   // One more than a page was asked for: whether there is more to show.
   const bool more = entries.size() > static_cast<std::size_t>(kPageSize);
   if (more) entries.pop_back();

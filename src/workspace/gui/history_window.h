@@ -37,7 +37,7 @@ class HistoryWindow : public QWidget {
 
  private:
   void load_page(bool append);
-  void show_entries(std::vector<HistoryEntry> entries, bool append, int query);
+  void show_entries(std::vector<HistoryEntry> entries, int damaged, bool append, int query);
   void show_selected();
   const HistoryEntry* selected() const;
   void copy_selected();
@@ -48,10 +48,12 @@ class HistoryWindow : public QWidget {
   std::function<void(const HistoryEntry&)> put_back_;
   std::vector<HistoryEntry> entries_;  // as listed, newest first
   int query_ = 0;                      // answers to older queries are dropped
+  int damaged_ = 0;                    // damaged entries skipped by the pages shown
 
   QLineEdit* search_ = nullptr;
   QListWidget* list_ = nullptr;
   QPushButton* more_ = nullptr;
+  QLabel* damaged_label_ = nullptr;  // says how many damaged entries were skipped, if any
   QLabel* details_ = nullptr;
   QPlainTextEdit* before_ = nullptr;
   QPlainTextEdit* after_ = nullptr;

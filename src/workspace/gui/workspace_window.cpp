@@ -27,7 +27,7 @@
 #include "web/service_api.h"
 #include "workspace/article_parts.h"
 #include "workspace/article_rules.h"
-#include "workspace/draft_store.h"
+#include "workspace/draft_saver.h"
 #include "workspace/gui/history_service.h"
 #include "workspace/gui/history_window.h"
 #include "workspace/gui/result_tools.h"
@@ -47,6 +47,9 @@ constexpr int kHeight = 760;
 constexpr int kColourPeriodMs = 200;
 // The draft is saved this long after the last keystroke: at most about a second behind.
 constexpr int kDraftDelayMs = 700;
+// How long leaving the window waits for pending saves: a file another process holds briefly
+// is waited out; one that cannot be written is not waited for past this.
+constexpr int kDraftLeavingWaitMs = 3000;
 const char* const kContactNumber = "66888";
 
 // 0: the normal minute.
@@ -132,7 +135,10 @@ WorkspaceWindow::WorkspaceWindow(QWidget* parent)
   QWidget::setTabOrder(before_edit_, after_edit_);
   QWidget::setTabOrder(after_edit_, tools_->highlight_toggle());
 
-  drafts_ = std::make_unique<DraftStore>(draft_store_path());
+  drafts_ = std::make_unique<DraftSaver>(
+      draft_store_path(), [back = shell::ReturnPath(this), self = this](const DraftEvent& event) {
+        back.post([self, event] { self->draft_event(event); });
+      });
   draft_timer_ = new QTimer(this);
   draft_timer_->setSingleShot(true);
   draft_timer_->setInterval(kDraftDelayMs);
@@ -145,7 +151,11 @@ WorkspaceWindow::WorkspaceWindow(QWidget* parent)
   });
 }
 
-WorkspaceWindow::~WorkspaceWindow() { save_draft_now(); }
+// The saver goes first, trying for a moment what is still pending: it may be the last words.
+WorkspaceWindow::~WorkspaceWindow() {
+  save_draft_now();
+  drafts_.reset();
+}
 
 void WorkspaceWindow::restore_draft() {
   const std::optional<Draft> draft = drafts_->load(user_name_);
@@ -172,13 +182,42 @@ void WorkspaceWindow::save_draft_now() {
   draft_timer_->stop();
   if (!draft_dirty_ || user_name_.empty()) return;
   draft_dirty_ = false;
-  if (drafts_->save_article(user_name_, box_text(article_edit_))) emit draft_saved();
+  drafts_->save_article(user_name_, box_text(article_edit_));
+}
+
+void WorkspaceWindow::save_draft_before_leaving() {
+  save_draft_now();
+  // The program may end right after (without destructors): the last words go to disk first.
+  drafts_->wait_until_saved(kDraftLeavingWaitMs);
 }
 
 void WorkspaceWindow::save_result_draft() {
   if (user_name_.empty()) return;
   save_draft_now();
   drafts_->save_result(user_name_, box_text(before_edit_), box_text(after_edit_));
+}
+
+void WorkspaceWindow::draft_event(const DraftEvent& event) {
+  switch (event.kind) {
+    case DraftEvent::Kind::Saved:
+      // The failure stays on the status line until a save succeeds.
+      if (!draft_failure_.isEmpty()) {
+        if (status_label_->text() == draft_failure_) show_status(QString());
+        draft_failure_.clear();
+      }
+      if (event.article && event.account == user_name_) emit draft_saved(shell::from_gbk_for_box(*event.article));
+      return;
+    case DraftEvent::Kind::Failed:
+      draft_failure_ = shell::from_gbk(event.message);
+      if (!pass_running_) {
+        show_status(draft_failure_);
+        status_label_->setToolTip(draft_failure_);
+      }
+      return;
+    case DraftEvent::Kind::MovedAside:
+      shell::info_box(draft_moved_aside_message(event.moved_to));
+      return;
+  }
 }
 
 void WorkspaceWindow::set_watchdog_period_for_testing(int ms) { watchdog_period_override().override_for_testing(ms); }
@@ -242,7 +281,7 @@ void WorkspaceWindow::build_top_bar() {
   close_button_->setObjectName(QStringLiteral("图形按钮3"));
   close_button_->setGeometry(944, 0, 58, 38);
   connect(close_button_, &QAbstractButton::clicked, this, [this] {
-    save_draft_now();
+    save_draft_before_leaving();
     emit close_requested();
   });
 }
@@ -545,7 +584,7 @@ void WorkspaceWindow::session_checked(SessionCheck result) {
   }
   // Stopped for good before the message, so a tick falling inside it cannot show it twice.
   watchdog_timer_->stop();
-  save_draft_now();
+  save_draft_before_leaving();
   shell::info_box(signed_out_message());
   emit session_over();
 }
@@ -590,7 +629,7 @@ void WorkspaceWindow::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void WorkspaceWindow::closeEvent(QCloseEvent* event) {
-  save_draft_now();
+  save_draft_before_leaving();
   QWidget::closeEvent(event);
 }
 

@@ -29,7 +29,8 @@ class PictureButton;
 
 namespace workspace {
 
-class DraftStore;
+class DraftSaver;
+struct DraftEvent;
 class HistoryWindow;
 class ResultTools;
 struct HistoryEntry;
@@ -53,8 +54,9 @@ class WorkspaceWindow : public QWidget {
   void session_over();
   // The close button.
   void close_requested();
-  // The article was saved as the account's draft.
-  void draft_saved();
+  // The article was saved as the account's draft: `article` is the text written (as in
+  // the box, which may have moved on since).
+  void draft_saved(const QString& article);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -99,7 +101,11 @@ class WorkspaceWindow : public QWidget {
   void put_back(const HistoryEntry& entry);
   void restore_draft();
   void save_draft_now();
+  // Saves and waits (a bounded time) until the draft is on disk: the window is going.
+  void save_draft_before_leaving();
   void save_result_draft();
+  // What the draft saver reports, on the UI thread.
+  void draft_event(const DraftEvent& event);
   void restrict_mode(int index);
   void start_rewrite();
   void recolour_notice();
@@ -136,7 +142,8 @@ class WorkspaceWindow : public QWidget {
   QPointer<HistoryWindow> history_window_;
 
   std::string user_name_;     // GBK, as signed in
-  std::unique_ptr<DraftStore> drafts_;
+  std::unique_ptr<DraftSaver> drafts_;  // saves on a thread of its own
+  QString draft_failure_;               // the status line's "草稿无法保存…" while saves fail
   QTimer* draft_timer_ = nullptr;  // the article is saved when it runs out
   bool draft_dirty_ = false;  // the article changed since it was last saved
   bool restoring_draft_ = false;
