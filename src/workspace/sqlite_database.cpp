@@ -8,6 +8,7 @@
 
 #include "shell/file_names.h"
 #include "shell/file_system.h"
+#include "shell/program_log.h"
 
 namespace workspace {
 
@@ -100,11 +101,18 @@ SqliteOpen SqliteDatabase::open(const SetUp& set_up) {
   shell::files::make_private(folder);
   Attempt attempt = try_open(set_up, result.error);
   if (attempt == Attempt::Unusable) {
+    const int damage = result.error;
     result.moved_aside_to = move_aside();
-    if (result.moved_aside_to.empty()) return result;
+    if (result.moved_aside_to.empty()) {
+      shell::log_warning("store", path_ + " cannot be used (SQLite " + std::to_string(damage) + ") nor moved aside");
+      return result;
+    }
+    shell::log_warning("store", path_ + " cannot be used (SQLite " + std::to_string(damage) + "); moved aside as " +
+                                    result.moved_aside_to + ", a fresh one started");
     attempt = try_open(set_up, result.error);
   }
   if (attempt != Attempt::Open) {
+    shell::log_warning("store", path_ + " cannot be opened (SQLite " + std::to_string(result.error) + ")");
     close();
     return result;
   }
