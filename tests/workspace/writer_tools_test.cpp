@@ -220,7 +220,11 @@ class WriterToolsTest : public QObject {
       file.write("keep");
     }
     QVERIFY(QFile::setPermissions(existing, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+#ifdef _WIN32
+    const bool root = false;  // a read-only file holds for every user
+#else
     const bool root = ::geteuid() == 0;  // root writes every file: its case cannot be made here
+#endif
     const struct {
       QString path;
       QString message;
