@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <sqlite3.h>
 #include <filesystem>
@@ -191,10 +192,16 @@ class WriterToolsTest : public QObject {
     auto window = open_vip_window();
     auto* tools = window->findChild<workspace::ResultTools*>();
     QVERIFY(tools);
+#ifdef _WIN32
+    // Windows names the user's folders itself, whatever the environment says.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QCOMPARE(tools->proposed_save_path(), documents + QStringLiteral("/改写结果.txt"));
+#else
     // No Documents folder: the home folder.
     QCOMPARE(tools->proposed_save_path(), home + QStringLiteral("/改写结果.txt"));
     QVERIFY(QDir().mkpath(home + QStringLiteral("/Documents")));
     QCOMPARE(tools->proposed_save_path(), home + QStringLiteral("/Documents/改写结果.txt"));
+#endif
 
     rewrite(window.get(), QStringLiteral("第一段文字。"));
     const QString chosen_folder = QString::fromStdU16String(folder_->path().u16string()) + QStringLiteral("/存档");
