@@ -6,7 +6,7 @@
 #include "shell/per_thread.h"
 #include "shell/gbk_chars.h"
 #include "shell/hex.h"
-#include "web/codec_converter.h"
+#include "shell/codec_converter.h"
 #include "web/codec_escapes.h"
 #include "web/ecma_string_literal.h"
 

@@ -23,7 +23,7 @@
 #include "account/profile_file.h"
 #include "box_recorder.h"
 #include "reference_service.h"
-#include "shell/entry/conductor.h"
+#include "app/conductor.h"
 #include "shell/gui/message_box.h"
 #include "shell/gui/picture_button.h"
 #include "shell/gui/qt_text.h"

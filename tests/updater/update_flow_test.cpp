@@ -24,7 +24,7 @@
 #include "http_fetch.h"
 #include "reference_service.h"
 #include "account/gui/sign_in_window.h"
-#include "shell/entry/conductor.h"
+#include "app/conductor.h"
 #include "shell/gui/application.h"
 #include "shell/gui/message_box.h"
 #include "shell/gui/qt_text.h"

@@ -23,7 +23,7 @@
 #include <mutex>
 #include <unistd.h>
 
-#include "shell/entry/conductor.h"
+#include "app/conductor.h"
 #include "shell/gui/application.h"
 #include "shell/gui/message_box.h"
 #include "shell/gui/qt_text.h"

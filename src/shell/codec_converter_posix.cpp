@@ -1,4 +1,4 @@
-#include "web/codec_converter.h"
+#include "shell/codec_converter.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>

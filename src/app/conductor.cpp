@@ -1,4 +1,4 @@
-#include "shell/entry/conductor.h"
+#include "app/conductor.h"
 
 #include <QEvent>
 #include <QTimer>

@@ -8,7 +8,7 @@
 
 #include <climits>
 
-#include "web/codec_converter.h"
+#include "shell/codec_converter.h"
 
 namespace web::codec {
 namespace {

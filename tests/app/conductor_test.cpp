@@ -12,7 +12,7 @@
 #include "account/config_file.h"
 #include "account/gui/credential_store.h"
 #include "account/gui/sign_in_window.h"
-#include "shell/entry/conductor.h"
+#include "app/conductor.h"
 #include "shell/gui/message_box.h"
 #include "shell/gui/picture_button.h"
 #include "shell/install_kind.h"
