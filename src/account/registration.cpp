@@ -1,5 +1,6 @@
 #include "account/registration.h"
 
+#include "shell/code_pages.h"
 #include "shell/session_state.h"
 #include "web/codecs.h"
 #include "web/reply_readers.h"
@@ -8,10 +9,10 @@
 namespace account {
 
 std::string first_missing_field_message(const RegistrationForm& form) {
-  if (form.account.empty()) return web::gbk("请输入您要注册的账号。");
-  if (form.password.empty()) return web::gbk("请输入您注册账号的密码。");
-  if (form.email.empty()) return web::gbk("请输入您要设定的邮箱地址。");
-  if (form.code.empty()) return web::gbk("请输入验证码信息。");
+  if (form.account.empty()) return text::gbk("请输入您要注册的账号。");
+  if (form.password.empty()) return text::gbk("请输入您注册账号的密码。");
+  if (form.email.empty()) return text::gbk("请输入您要设定的邮箱地址。");
+  if (form.code.empty()) return text::gbk("请输入验证码信息。");
   return {};
 }
 

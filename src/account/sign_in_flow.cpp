@@ -1,6 +1,7 @@
 #include "account/sign_in_flow.h"
 
 #include "account/password_digest.h"
+#include "shell/code_pages.h"
 #include "shell/session_state.h"
 #include "web/codecs.h"
 #include "web/reply_readers.h"
@@ -20,10 +21,10 @@ std::string sign_in_body(const std::string& user_name, const std::string& passwo
 std::string page_token(const std::string& page) { return web::text_between(page, "basecrsfcode:'", "'"); }
 
 std::string welcome_message(const std::string& user_group, const std::string& user_name) {
-  return web::gbk("【") + user_group + web::gbk("】") + user_name + web::gbk(",欢迎您回来！");
+  return text::gbk("【") + user_group + text::gbk("】") + user_name + text::gbk(",欢迎您回来！");
 }
 
-std::string sign_in_unfinished_message() { return web::gbk("登录未能完成，请稍后重新打开程序再试。"); }
+std::string sign_in_unfinished_message() { return text::gbk("登录未能完成，请稍后重新打开程序再试。"); }
 
 SignInResult sign_in_requests(const std::string& user_name, const std::string& password,
                               const std::string& code) {
@@ -48,7 +49,7 @@ SignInResult sign_in_requests(const std::string& user_name, const std::string& p
           .body;
   result.user_group = web::decode_u_escapes(web::json_field(membership, "levename"));
   session.vip_expiry = web::json_field(membership, "utime");
-  session.is_vip = result.user_group == web::gbk("VIP会员") ? 1 : 0;
+  session.is_vip = result.user_group == text::gbk("VIP会员") ? 1 : 0;
   result.kind = SignInResult::Kind::SignedIn;
   return result;
 }

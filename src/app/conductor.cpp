@@ -20,15 +20,15 @@
 #include "updater/update_ending.h"
 #include "workspace/gui/workspace_window.h"
 
-namespace shell {
+namespace app {
 
 namespace {
 
 using Outcome = updater::UpdateCheckResult::Outcome;
 
 // The update check may take this long before a window says that it is running.
-OverridableSetting<int>& checking_window_delay() {
-  static OverridableSetting<int> setting{500};
+shell::OverridableSetting<int>& checking_window_delay() {
+  static shell::OverridableSetting<int> setting{500};
   return setting;
 }
 
@@ -48,13 +48,13 @@ void Conductor::run(int& argc, char** argv) {
   // the windowing system.
   account::prefetch_login_captcha();
   shell::prefetch_pictures(account::SignInWindow::first_show_pictures());
-  run_application(argc, argv, [this] { open(); });
+  shell::run_application(argc, argv, [this] { open(); });
 }
 
 void Conductor::open() {
-  startup_clock::mark(startup_clock::Step::OpeningBegan);
+  shell::startup_clock::mark(shell::startup_clock::Step::OpeningBegan);
   auto* sign_in = new account::SignInWindow();
-  if (startup_clock::enabled()) sign_in->installEventFilter(this);
+  if (shell::startup_clock::enabled()) sign_in->installEventFilter(this);
   connect(sign_in, &account::SignInWindow::close_requested, this, [this] { parts_.end_program(); });
   connect(sign_in, &account::SignInWindow::sign_in_unfinished, this, [this] { parts_.force_exit(); });
   connect(sign_in, &account::SignInWindow::signed_in, this, [this, sign_in](const QString& user_name) {
@@ -63,10 +63,10 @@ void Conductor::open() {
   });
 
   sign_in->load_opening();
-  startup_clock::mark(startup_clock::Step::CaptchaLoaded);
+  shell::startup_clock::mark(shell::startup_clock::Step::CaptchaLoaded);
   // What an earlier update left behind (a download, a script, a kept copy) goes first. A
   // package-managed copy never updates itself, and its folder is the package manager's.
-  if (install_kind() == InstallKind::Portable) {
+  if (shell::install_kind() == shell::InstallKind::Portable) {
     const updater::ProgramPlace own = updater::own_program_place();
     updater::remove_update_leftovers(own.folder, own.file_name);
   }
@@ -78,7 +78,7 @@ void Conductor::open() {
     checking_window_ = window;
     window->show_centred();
   });
-  std::thread([fetch = parts_.fetch_update, conductor = ReturnPath(this), self = this,
+  std::thread([fetch = parts_.fetch_update, conductor = shell::ReturnPath(this), self = this,
                window = QPointer<account::SignInWindow>(sign_in)] {
     const updater::UpdateFacts facts = fetch();
     conductor.post([self, window, facts] { self->finish_opening(window, facts); });
@@ -91,7 +91,7 @@ void Conductor::finish_opening(account::SignInWindow* sign_in, const updater::Up
     checking_window_->hide();
     checking_window_->deleteLater();
   }
-  startup_clock::mark(startup_clock::Step::UpdateChecked);
+  shell::startup_clock::mark(shell::startup_clock::Step::UpdateChecked);
   if (sign_in == nullptr) return emit opening_finished();
   const updater::UpdateCheckResult check = parts_.settle_update(facts);
   switch (check.outcome) {
@@ -122,7 +122,7 @@ workspace::WorkspaceWindow* Conductor::open_workspace(const QString& user_name) 
   auto* workspace_window = new workspace::WorkspaceWindow();
   connect(workspace_window, &workspace::WorkspaceWindow::close_requested, this, [this] { parts_.end_program(); });
   connect(workspace_window, &workspace::WorkspaceWindow::session_over, this, [this] { parts_.force_exit(); });
-  workspace_window->set_user_name(to_gbk(user_name));
+  workspace_window->set_user_name(shell::to_gbk(user_name));
   workspace_window->show();
   return workspace_window;
 }
@@ -139,8 +139,8 @@ void Conductor::open_update_window(const updater::UpdateManifest& manifest) {
 }
 
 bool Conductor::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Show) startup_clock::report_first_show();
+  if (event->type() == QEvent::Show) shell::startup_clock::report_first_show();
   return QObject::eventFilter(watched, event);
 }
 
-}  // namespace shell
+}  // namespace app

@@ -19,7 +19,7 @@ namespace workspace {
 class WorkspaceWindow;
 }
 
-namespace shell {
+namespace app {
 
 // What the conductor takes from outside. The program uses the defaults; tests put in their
 // own update check and watch the endings instead of ending.
@@ -71,4 +71,4 @@ class Conductor : public QObject {
   bool checking_ = false;
 };
 
-}  // namespace shell
+}  // namespace app

@@ -10,6 +10,6 @@
 int main(int argc, char** argv) {
   shell::set_install_kind(REWRITE_PACKAGE_MANAGED ? shell::InstallKind::PackageManaged
                                                   : shell::InstallKind::Portable);
-  shell::Conductor conductor;
+  app::Conductor conductor;
   conductor.run(argc, argv);
 }

@@ -1,10 +1,10 @@
 #include "updater/update_decision.h"
 
+#include "shell/code_pages.h"
 #include "updater/current_version.h"
 #include "updater/manifest.h"
 #include "updater/update_signature.h"
 #include "updater/version_order.h"
-#include "web/codecs.h"
 
 namespace updater {
 
@@ -30,7 +30,7 @@ UpdateCheckDecision decide_update(const UpdateManifest& manifest, bool online, s
 }
 
 std::string update_question(std::string_view version) {
-  return web::gbk("软件版本已更新至：") + std::string(version) + web::gbk("，是否更新？");
+  return text::gbk("软件版本已更新至：") + std::string(version) + text::gbk("，是否更新？");
 }
 
 }  // namespace updater

@@ -1,5 +1,6 @@
 #include "web/service_call.h"
 
+#include "shell/code_pages.h"
 #include "web/codecs.h"
 #include "web/reply_readers.h"
 #include "web/web_request.h"
@@ -8,7 +9,7 @@ namespace web::service {
 
 std::string reply_code(const ServiceReply& reply) { return json_field(reply.body, "code"); }
 
-std::string unreadable_reply_message() { return gbk("服务器返回了无法识别的内容，请稍后重试。"); }
+std::string unreadable_reply_message() { return text::gbk("服务器返回了无法识别的内容，请稍后重试。"); }
 
 std::string reply_message(const ServiceReply& reply) {
   if (!reply.arrived()) return no_reply_message(reply.no_reply);
@@ -17,7 +18,7 @@ std::string reply_message(const ServiceReply& reply) {
 }
 
 std::string server_error_message(long status) {
-  return gbk("服务器出错（HTTP ") + std::to_string(status) + gbk("），请稍后重试。");
+  return text::gbk("服务器出错（HTTP ") + std::to_string(status) + text::gbk("），请稍后重试。");
 }
 
 bool looks_like_service_json(std::string_view body) {

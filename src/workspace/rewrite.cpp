@@ -1,5 +1,6 @@
 #include "workspace/rewrite.h"
 
+#include "shell/code_pages.h"
 #include "shell/session_state.h"
 #include "web/codecs.h"
 #include "web/json_text.h"
@@ -83,16 +84,16 @@ RewriteReply read_rewrite_reply(const std::string& body, bool is_vip) {
 }
 
 std::string refusal_message() {
-  return web::gbk("伪原创失败，可能是积分不足导致请前往") + service::host_name() + web::gbk("充值积分！");
+  return text::gbk("伪原创失败，可能是积分不足导致请前往") + service::host_name() + text::gbk("充值积分！");
 }
 
-std::string status_working() { return web::gbk("内容转换中请稍后..."); }
-std::string status_waiting_caption() { return web::gbk("正在改写…"); }
-std::string status_succeeded() { return web::gbk("转换成功"); }
-std::string status_failed() { return web::gbk("转换失败"); }
-std::string status_stopped() { return web::gbk("已停止等待"); }
+std::string status_working() { return text::gbk("内容转换中请稍后..."); }
+std::string status_waiting_caption() { return text::gbk("正在改写…"); }
+std::string status_succeeded() { return text::gbk("转换成功"); }
+std::string status_failed() { return text::gbk("转换失败"); }
+std::string status_stopped() { return text::gbk("已停止等待"); }
 
-std::string result_count_caption(const std::string& box_text) { return std::to_string(web::char_count(box_text)); }
+std::string result_count_caption(const std::string& box_text) { return std::to_string(text::char_count(box_text)); }
 
 void rewrite_worker(const RewriteInput& input, RewriteView& view) {
   view.mark_results_old();

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "web/codecs.h"
+#include "shell/code_pages.h"
 #include "workspace/word_segments.h"
 
 namespace workspace {
@@ -73,6 +73,6 @@ RewriteChanges compare_rewrite(const std::string& before, const std::string& aft
   return result;
 }
 
-std::string rate_caption(int percent) { return web::gbk("改写率 ") + std::to_string(percent) + "%"; }
+std::string rate_caption(int percent) { return text::gbk("改写率 ") + std::to_string(percent) + "%"; }
 
 }  // namespace workspace

@@ -1,25 +1,25 @@
 #include "workspace/rewrite_parts.h"
 
+#include "shell/code_pages.h"
 #include "shell/session_state.h"
-#include "web/codecs.h"
 #include "workspace/rewrite.h"
 
 namespace workspace {
 
 std::string part_progress_caption(int part, int total) {
-  return web::gbk("第 ") + std::to_string(part) + "/" + std::to_string(total) + web::gbk(" 段");
+  return text::gbk("第 ") + std::to_string(part) + "/" + std::to_string(total) + text::gbk(" 段");
 }
 
 std::string parts_question(int total) {
   const std::string n = std::to_string(total);
-  return web::gbk("将分为 ") + n + web::gbk(" 段改写，需要 ") + n +
-         web::gbk(" 次改写请求（每次按字数扣除积分），是否继续？");
+  return text::gbk("将分为 ") + n + text::gbk(" 段改写，需要 ") + n +
+         text::gbk(" 次改写请求（每次按字数扣除积分），是否继续？");
 }
 
 std::string part_failed_message(int part, const std::string& reason) {
-  std::string message = web::gbk("第 ") + std::to_string(part) + web::gbk(" 段改写失败");
-  if (part > 1) message += web::gbk("，已保留前 ") + std::to_string(part - 1) + web::gbk(" 段的结果");
-  return message + web::gbk("。\r\n") + reason;
+  std::string message = text::gbk("第 ") + std::to_string(part) + text::gbk(" 段改写失败");
+  if (part > 1) message += text::gbk("，已保留前 ") + std::to_string(part - 1) + text::gbk(" 段的结果");
+  return message + text::gbk("。\r\n") + reason;
 }
 
 void rewrite_parts_worker(const std::vector<std::string>& parts, int mode, PartsView& view, const StopFlag& stop) {

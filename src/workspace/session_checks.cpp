@@ -1,5 +1,6 @@
 #include "workspace/session_checks.h"
 
+#include "shell/code_pages.h"
 #include "shell/session_state.h"
 #include "web/codecs.h"
 #include "web/reply_readers.h"
@@ -24,13 +25,13 @@ SessionCheck check_sign_in() {
       service::call_service(service::kWatchdog, session.cookies, {}, watchdog_query(session.csrf_token)));
 }
 
-std::string unreachable_status() { return web::gbk("无法连接，稍后重试"); }
+std::string unreachable_status() { return text::gbk("无法连接，稍后重试"); }
 
 std::string unreachable_explanation() {
-  return web::gbk("无法连接到服务器，一分钟后将重新检查登录状态。");
+  return text::gbk("无法连接到服务器，一分钟后将重新检查登录状态。");
 }
 
-std::string signed_out_message() { return web::gbk("你的登录已到期，或已在其它地方登录"); }
+std::string signed_out_message() { return text::gbk("你的登录已到期，或已在其它地方登录"); }
 
 std::string check_in_message(const service::ServiceReply& reply) { return service::reply_message(reply); }
 

@@ -21,16 +21,16 @@
 #include "account/gui/credential_store.h"
 #include "account/gui/sign_in_window.h"
 #include "account/profile_file.h"
+#include "app/conductor.h"
 #include "box_recorder.h"
 #include "reference_service.h"
-#include "app/conductor.h"
+#include "shell/code_pages.h"
 #include "shell/gui/message_box.h"
 #include "shell/gui/picture_button.h"
 #include "shell/gui/qt_text.h"
 #include "shell/session_state.h"
 #include "temp_folder.h"
 #include "updater/manifest.h"
-#include "web/codecs.h"
 #include "web/service_api.h"
 #include "workspace/gui/workspace_window.h"
 
@@ -501,7 +501,7 @@ class SignInWindowTest : public QObject {
   void accepted_update_offer_hands_over_to_the_update_window() {
     account::config::write_value(account::config::kUserNameKey, testsupport::kDemoUser);
     const updater::UpdateManifest manifest =
-        updater::read_manifest(web::gbk("版本号：【2.4】\r\n更新内容：【新版本】\r\n"));
+        updater::read_manifest(text::gbk("版本号：【2.4】\r\n更新内容：【新版本】\r\n"));
     QPointer<SignInWindow> window = open_with_check({updater::UpdateCheckResult::Outcome::Accepted, manifest});
     QVERIFY(window);  // closing waits until the opening has run to its end
     QVERIFY(!window->isVisible());
@@ -530,13 +530,13 @@ class SignInWindowTest : public QObject {
   SignInWindow* open_with_check(const updater::UpdateCheckResult& check) {
     orderly_ends_ = 0;
     forced_exits_ = 0;
-    shell::ConductorParts parts;
+    app::ConductorParts parts;
     parts.fetch_update = [] { return updater::UpdateFacts{}; };
     parts.settle_update = [check](const updater::UpdateFacts&) { return check; };
     parts.end_program = [this] { ++orderly_ends_; };
     parts.force_exit = [this] { ++forced_exits_; };
-    conductor_ = std::make_unique<shell::Conductor>(std::move(parts));
-    QSignalSpy opened(conductor_.get(), &shell::Conductor::opening_finished);
+    conductor_ = std::make_unique<app::Conductor>(std::move(parts));
+    QSignalSpy opened(conductor_.get(), &app::Conductor::opening_finished);
     conductor_->open();
     if (!opened.wait(10000)) qFatal("the opening did not finish");
     return sign_in_window();
@@ -566,7 +566,7 @@ class SignInWindowTest : public QObject {
   std::string raw_config(const char* key) const { return account::profile::read_string(config_file(), "User", key); }
 
   std::unique_ptr<testsupport::ReferenceService> service_;
-  std::unique_ptr<shell::Conductor> conductor_;
+  std::unique_ptr<app::Conductor> conductor_;
   int orderly_ends_ = 0;
   int forced_exits_ = 0;
   std::unique_ptr<accounttest::TempFolder> config_dir_;

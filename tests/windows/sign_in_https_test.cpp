@@ -10,8 +10,8 @@
 
 #include "account/captcha_request.h"
 #include "account/sign_in_flow.h"
+#include "shell/code_pages.h"
 #include "shell/session_state.h"
-#include "web/codecs.h"
 #include "web/service_api.h"
 #include "web/service_call.h"
 
@@ -61,8 +61,8 @@ TEST_F(ServiceOverHttps, ADemoAccountSignsInWithItsCaptcha) {
   ASSERT_EQ(code.size(), 4u);
 
   const account::SignInResult result = account::sign_in_requests("demo", "demo123", code);
-  ASSERT_EQ(result.kind, account::SignInResult::Kind::SignedIn) << web::gbk_to_utf8(result.message);
-  EXPECT_EQ(web::gbk_to_utf8(result.user_group), "注册会员");
+  ASSERT_EQ(result.kind, account::SignInResult::Kind::SignedIn) << text::gbk_to_utf8(result.message);
+  EXPECT_EQ(text::gbk_to_utf8(result.user_group), "注册会员");
   EXPECT_FALSE(shell::session().csrf_token.empty());
 }
 

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "shell/code_pages.h"
 #include "shell/gbk_chars.h"
-#include "web/codecs.h"
 #include "workspace/rewrite_changes.h"
 
 namespace {
 
-using web::gbk;
+using text::gbk;
 
 // The after text's bytes under each span, in order.
 std::vector<std::string> changed_text(const std::string& after, const workspace::RewriteChanges& changes) {
@@ -74,7 +74,7 @@ TEST(RewriteChangedSpans, SwappedClauseMarksOneWholeClause) {
   const auto changes = workspace::compare_rewrite(first + gbk("，") + second + gbk("。"), after);
   std::string joined;
   for (const auto& piece : changed_text(after, changes)) joined += piece;
-  EXPECT_TRUE(joined == first || joined == second) << web::gbk_to_utf8(joined);
+  EXPECT_TRUE(joined == first || joined == second) << text::gbk_to_utf8(joined);
 }
 
 TEST(RewriteChangedSpans, AreOrderedWithinTheTextAndOnCharacterBoundaries) {

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "shell/code_pages.h"
 #include "shell/session_state.h"
 #include "signed_in_session.h"
 #include "support/http_fetch.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-using web::gbk;
+using text::gbk;
 
 // The window's controls as plain values, safe to read and write from any thread.
 class RecordingView : public workspace::RewriteView {
@@ -117,9 +118,9 @@ TEST_F(RewritePass, VipPassShowsSourceAndServiceRewriteWithCounts) {
   EXPECT_EQ(view.before_, article);
   EXPECT_EQ(view.after_, expected);
   EXPECT_NE(view.after_, article);
-  EXPECT_EQ(view.before_count_, std::to_string(web::char_count(article)));
+  EXPECT_EQ(view.before_count_, std::to_string(text::char_count(article)));
   EXPECT_EQ(view.before_count_, "23");
-  EXPECT_EQ(view.after_count_, std::to_string(web::char_count(expected)));
+  EXPECT_EQ(view.after_count_, std::to_string(text::char_count(expected)));
   EXPECT_EQ(view.status_, workspace::status_succeeded());
   EXPECT_TRUE(view.messages_.empty());
   EXPECT_TRUE(view.urls_.empty());
@@ -132,8 +133,8 @@ TEST_F(RewritePass, AQuotedBraceInTheTextComesBackWhole) {
   view.run();
   EXPECT_EQ(view.status_, workspace::status_succeeded());
   EXPECT_EQ(view.after_, service_rewrite(article, 2));
-  EXPECT_NE(view.after_.find("{\"mode\":\"v3\"}"), std::string::npos) << web::gbk_to_utf8(view.after_);
-  EXPECT_NE(view.after_.find(gbk("就是结尾")), std::string::npos) << web::gbk_to_utf8(view.after_);
+  EXPECT_NE(view.after_.find("{\"mode\":\"v3\"}"), std::string::npos) << text::gbk_to_utf8(view.after_);
+  EXPECT_NE(view.after_.find(gbk("就是结尾")), std::string::npos) << text::gbk_to_utf8(view.after_);
 }
 
 TEST_F(RewritePass, RegisteredMemberWithoutPointsIsRefusedAndSentToTheHomePage) {

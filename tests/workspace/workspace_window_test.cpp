@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include "app/conductor.h"
+#include "shell/code_pages.h"
 #include "shell/gui/application.h"
 #include "shell/gui/message_box.h"
 #include "shell/gui/qt_text.h"
@@ -37,8 +38,8 @@
 #include "web/reply_readers.h"
 #include "web/service_api.h"
 #include "workspace/draft_store.h"
-#include "workspace/history_store.h"
 #include "workspace/gui/workspace_window.h"
+#include "workspace/history_store.h"
 
 using workspace::WorkspaceWindow;
 
@@ -75,13 +76,13 @@ int run_watchdog_child(int argc, char** argv) {
   shell::session().csrf_token = qEnvironmentVariable("WS_TOKEN").toStdString();
   shell::session().is_vip.store(1);
   shell::set_box_script([](const shell::BoxRequest& request) {
-    std::printf("BOX:%s\n", web::gbk_to_utf8(request.text).c_str());
+    std::printf("BOX:%s\n", text::gbk_to_utf8(request.text).c_str());
     std::fflush(stdout);
     return shell::BoxAnswer::Ok;
   });
   WorkspaceWindow::set_watchdog_period_for_testing(200);
   // The window as the conductor opens it after a sign-in, wired to the real forced exit.
-  shell::Conductor conductor;
+  app::Conductor conductor;
   conductor.open_workspace(QStringLiteral("vip"));
   std::printf("READY\n");
   std::fflush(stdout);

@@ -25,7 +25,6 @@
 #include "support/controls.h"
 #include "support/reference_service.h"
 #include "support/temp_folder.h"
-#include "web/codecs.h"
 #include "web/service_api.h"
 #include "workspace/draft_store.h"
 #include "workspace/gui/history_window.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "shell/code_pages.h"
 #include "updater/manifest.h"
 #include "updater/update_signature.h"
-#include "web/codecs.h"
 
 namespace {
 
@@ -72,14 +72,14 @@ int sign(const std::string& key_path, const std::string& version_utf8, const std
     return 1;
   }
   // The client compares and signs the version as the manifest holds it: GBK bytes.
-  const std::string version = web::utf8_to_gbk(version_utf8);
+  const std::string version = text::utf8_to_gbk(version_utf8);
   const auto signature = updater::sign_text(pem, updater::signed_update_text(version, *digest));
   if (!signature) {
     std::cerr << "sign-update: " << key_path << " is not an Ed25519 private key\n";
     return 1;
   }
   const std::string field = updater::signature_field(*signature);
-  std::cout << (gbk_out ? field : web::gbk_to_utf8(field)) << "\n";
+  std::cout << (gbk_out ? field : text::gbk_to_utf8(field)) << "\n";
   return 0;
 }
 

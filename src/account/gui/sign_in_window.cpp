@@ -22,13 +22,13 @@
 #include "account/registration.h"
 #include "account/remembered_account.h"
 #include "account/sign_in_flow.h"
+#include "shell/code_pages.h"
 #include "shell/gui/message_box.h"
 #include "shell/gui/picture_button.h"
 #include "shell/gui/picture_prefetch.h"
 #include "shell/gui/qt_text.h"
 #include "shell/gui/return_path.h"
 #include "shell/session_state.h"
-#include "web/codecs.h"
 
 namespace account {
 namespace {
@@ -216,9 +216,9 @@ void SignInWindow::load_opening() {
       self->show_captcha(self->login_captcha_, bytes);
     });
   }).detach();
-  attach_hint_text(this, user_edit_, web::gbk("请输入账号"));
-  attach_hint_text(this, password_edit_, web::gbk("请输入密码"));
-  attach_hint_text(this, code_edit_, web::gbk("请输入验证码"));
+  attach_hint_text(this, user_edit_, text::gbk("请输入账号"));
+  attach_hint_text(this, password_edit_, text::gbk("请输入密码"));
+  attach_hint_text(this, code_edit_, text::gbk("请输入验证码"));
 }
 
 void SignInWindow::show_centred() {
@@ -323,7 +323,7 @@ void SignInWindow::sign_in() {
   if (signing_in_) return;
   // An empty code can only be refused, and it spends the captcha: nothing is sent.
   if (code_edit_->text().isEmpty()) {
-    shell::info_box(web::gbk("请输入验证码"));
+    shell::info_box(text::gbk("请输入验证码"));
     code_edit_->setFocus();
     return;
   }
@@ -382,10 +382,10 @@ void SignInWindow::show_login_page() {
 void SignInWindow::show_register_page() {
   // Every press fetches a new register captcha, also when the page is already shown.
   load_captcha(register_captcha_, shell::session().register_cookies);
-  attach_hint_text(this, new_account_edit_, web::gbk("请输入账号"));
-  attach_hint_text(this, new_password_edit_, web::gbk("请输入密码"));
-  attach_hint_text(this, email_edit_, web::gbk("请输入邮箱"));
-  attach_hint_text(this, register_code_edit_, web::gbk("请输入验证码"));
+  attach_hint_text(this, new_account_edit_, text::gbk("请输入账号"));
+  attach_hint_text(this, new_password_edit_, text::gbk("请输入密码"));
+  attach_hint_text(this, email_edit_, text::gbk("请输入邮箱"));
+  attach_hint_text(this, register_code_edit_, text::gbk("请输入验证码"));
   pages_->setCurrentIndex(1);
   register_tab_->set_look(kRegisterTabSelected);
   login_tab_->set_look(kLoginTabUnselected);

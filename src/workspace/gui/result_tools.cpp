@@ -14,10 +14,10 @@
 #include <QTimer>
 
 #include "shell/atomic_file.h"
+#include "shell/code_pages.h"
 #include "shell/gui/message_box.h"
 #include "shell/gui/qt_text.h"
 #include "shell/overridable_setting.h"
-#include "web/codecs.h"
 #include "workspace/article_rules.h"
 #include "workspace/result_export.h"
 
@@ -150,7 +150,7 @@ void ResultTools::save_result() {
   // that may lack some of its characters.
   const std::filesystem::path target(choice.path.toStdU16String());
   if (!shell::replace_file_atomically(target, bytes)) {
-    shell::info_box(web::gbk("保存失败，请换一个位置再试。"));
+    shell::info_box(text::gbk("保存失败，请换一个位置再试。"));
     return;
   }
   status_->setText(QStringLiteral("已保存"));

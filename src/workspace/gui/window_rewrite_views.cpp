@@ -5,10 +5,10 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 
+#include "shell/code_pages.h"
 #include "shell/gui/browser.h"
 #include "shell/gui/message_box.h"
 #include "shell/gui/qt_text.h"
-#include "web/codecs.h"
 #include "workspace/article_rules.h"
 #include "workspace/gui/history_service.h"
 #include "workspace/gui/result_tools.h"
@@ -27,8 +27,8 @@ HistoryEntry history_entry(const std::string& account, int mode, const std::stri
   entry.mode = mode;
   entry.before = before;
   entry.after = after;
-  entry.before_count = web::char_count(before);
-  entry.after_count = web::char_count(after);
+  entry.before_count = text::char_count(before);
+  entry.after_count = text::char_count(after);
   entry.rate_percent = rate_percent;
   return entry;
 }

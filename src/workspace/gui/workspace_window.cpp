@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <thread>
 
+#include "shell/code_pages.h"
 #include "shell/gui/browser.h"
 #include "shell/gui/message_box.h"
 #include "shell/gui/picture_button.h"
@@ -23,7 +24,6 @@
 #include "shell/gui/return_path.h"
 #include "shell/overridable_setting.h"
 #include "shell/session_state.h"
-#include "web/codecs.h"
 #include "web/service_api.h"
 #include "workspace/article_parts.h"
 #include "workspace/article_rules.h"
@@ -32,9 +32,9 @@
 #include "workspace/gui/history_window.h"
 #include "workspace/gui/result_tools.h"
 #include "workspace/gui/window_rewrite_views.h"
+#include "workspace/rewrite.h"
 #include "workspace/rewrite_changes.h"
 #include "workspace/rewrite_parts.h"
-#include "workspace/rewrite.h"
 #include "workspace/session_checks.h"
 #include "workspace/unsendable_characters.h"
 
@@ -349,7 +349,7 @@ void WorkspaceWindow::centre_on_screen() {
 }
 
 void WorkspaceWindow::count_article() {
-  const long count = web::char_count(box_text(article_edit_));
+  const long count = text::char_count(box_text(article_edit_));
   parts_button_->setEnabled(count > kMaxArticleChars);
   // "超额啦！" is wider than the count's pill: a smaller size keeps it clear of "字".
   set_fitting_text(count_label_, shell::from_gbk(count_caption(count)), 8);
@@ -425,7 +425,7 @@ void WorkspaceWindow::end_pass() {
 void WorkspaceWindow::stop_waiting_clicked() {
   if (!pass_running_) return;
   const shell::BoxAnswer answer = shell::show_box(shell::BoxRequest{
-      web::gbk("服务器可能已经扣除本次积分，仍要停止等待吗？"), {}, shell::BoxButtons::YesNo, shell::BoxIcon::Question});
+      text::gbk("服务器可能已经扣除本次积分，仍要停止等待吗？"), {}, shell::BoxButtons::YesNo, shell::BoxIcon::Question});
   if (answer != shell::BoxAnswer::Yes || !pass_running_ || !stop_) return;
   stop_->store(true);
   stop_button_->setEnabled(false);
