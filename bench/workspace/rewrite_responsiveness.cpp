@@ -121,12 +121,13 @@ int main(int argc, char** argv) {
   testsupport::ReferenceService& svc = *service;
   web::service::override_origin_for_testing(svc.origin());
   const auto signed_in = svc.sign_in(testsupport::kVipUser, testsupport::kVipPassword);
-  shell::session().cookies.assign(signed_in.cookies);
-  shell::session().csrf_token = signed_in.token;
-  shell::session().vip_expiry = testsupport::kVipExpiry;
-  shell::session().is_vip.store(1);
+  auto session = std::make_shared<shell::SessionState>();
+  session->cookies.assign(signed_in.cookies);
+  session->csrf_token = signed_in.token;
+  session->vip_expiry = testsupport::kVipExpiry;
+  session->is_vip.store(1);
 
-  auto* window = new workspace::WorkspaceWindow;
+  auto* window = new workspace::WorkspaceWindow(session);
   window->set_user_name(testsupport::kVipUser);
   window->show();
   QElapsedTimer settle;
@@ -155,7 +156,7 @@ int main(int argc, char** argv) {
     web::WebRequestOptions options;
     options.method = web::HttpMethod::Post;
     options.body = workspace::rewrite_body(article, 2);
-    options.cookie_string = &shell::session().cookies;
+    options.cookie_string = &session->cookies;
     const auto start = Clock::now();
     const std::string body = web::web_request(web::service::url(web::service::kRewriteVip.path), options);
     direct.push_back(ms_since(start));

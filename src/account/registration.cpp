@@ -1,7 +1,6 @@
 #include "account/registration.h"
 
 #include "shell/code_pages.h"
-#include "shell/session_state.h"
 #include "web/codecs.h"
 #include "web/reply_readers.h"
 #include "web/service_call.h"
@@ -25,9 +24,9 @@ std::string registration_body(const RegistrationForm& form) {
          "&vercode=" + web::url_encode(form.code, true, true);
 }
 
-RegistrationResult send_registration(const RegistrationForm& form) {
-  const web::service::ServiceReply reply = web::service::call_service(
-      web::service::kRegister, shell::session().register_cookies, registration_body(form));
+RegistrationResult send_registration(shell::SharedCookieString& register_cookies, const RegistrationForm& form) {
+  const web::service::ServiceReply reply =
+      web::service::call_service(web::service::kRegister, register_cookies, registration_body(form));
   RegistrationResult result;
   result.accepted = web::service::reply_code(reply) == "0";
   result.message = web::service::reply_message(reply);

@@ -2,7 +2,6 @@
 
 #include "account/password_digest.h"
 #include "shell/code_pages.h"
-#include "shell/session_state.h"
 #include "web/codecs.h"
 #include "web/reply_readers.h"
 #include "web/service_call.h"
@@ -26,9 +25,8 @@ std::string welcome_message(const std::string& user_group, const std::string& us
 
 std::string sign_in_unfinished_message() { return text::gbk("登录未能完成，请稍后重新打开程序再试。"); }
 
-SignInResult sign_in_requests(const std::string& user_name, const std::string& password,
-                              const std::string& code) {
-  shell::SessionState& session = shell::session();
+SignInResult sign_in_requests(shell::SessionState& session, const std::string& user_name,
+                              const std::string& password, const std::string& code) {
   SignInResult result;
   const service::ServiceReply reply =
       service::call_service(service::kSignIn, session.cookies, sign_in_body(user_name, password, code));

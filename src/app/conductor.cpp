@@ -46,14 +46,17 @@ Conductor::Conductor(ConductorParts parts) : parts_(std::move(parts)) {
 void Conductor::run(int& argc, char** argv) {
   // The first request of the opening and the first window's pictures overlap the start of
   // the windowing system.
-  account::prefetch_login_captcha();
+  account::prefetch_login_captcha(session_);
+  // The orderly end empties the session's texts; the record itself lives until the process
+  // ends, as a worker still inside a request may touch its cookie strings until then.
+  shell::register_cleanup([session = session_] { shell::release_session_texts(*session); });
   shell::prefetch_pictures(account::SignInWindow::first_show_pictures());
   shell::run_application(argc, argv, [this] { open(); });
 }
 
 void Conductor::open() {
   shell::startup_clock::mark(shell::startup_clock::Step::OpeningBegan);
-  auto* sign_in = new account::SignInWindow();
+  auto* sign_in = new account::SignInWindow(session_);
   if (shell::startup_clock::enabled()) sign_in->installEventFilter(this);
   connect(sign_in, &account::SignInWindow::close_requested, this, [this] { parts_.end_program(); });
   connect(sign_in, &account::SignInWindow::sign_in_unfinished, this, [this] { parts_.force_exit(); });
@@ -99,7 +102,7 @@ void Conductor::finish_opening(account::SignInWindow* sign_in, const updater::Up
       sign_in->show_centred();
       break;
     case Outcome::Accepted:
-      open_update_window(check.manifest);
+      open_update_window(check.update_manifest);
       break;
     case Outcome::Declined:
       parts_.force_exit();
@@ -119,7 +122,7 @@ void Conductor::finish_opening(account::SignInWindow* sign_in, const updater::Up
 }
 
 workspace::WorkspaceWindow* Conductor::open_workspace(const QString& user_name) {
-  auto* workspace_window = new workspace::WorkspaceWindow();
+  auto* workspace_window = new workspace::WorkspaceWindow(session_);
   connect(workspace_window, &workspace::WorkspaceWindow::close_requested, this, [this] { parts_.end_program(); });
   connect(workspace_window, &workspace::WorkspaceWindow::session_over, this, [this] { parts_.force_exit(); });
   workspace_window->set_user_name(shell::to_gbk(user_name));

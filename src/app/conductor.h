@@ -9,7 +9,9 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 
+#include "shell/session_state.h"
 #include "updater/gui/update_check_flow.h"
 
 namespace account {
@@ -55,6 +57,10 @@ class Conductor : public QObject {
   // program's endings, shown.
   workspace::WorkspaceWindow* open_workspace(const QString& user_name);
 
+  // The sign-in record that the conductor's windows share: the sign-in window fills it, the
+  // workspace window's requests carry it, and the orderly end empties its texts.
+  const std::shared_ptr<shell::SessionState>& session() const { return session_; }
+
  signals:
   // The opening has done all it does: a window shows, or the program was told to end.
   void opening_finished();
@@ -67,6 +73,7 @@ class Conductor : public QObject {
   void open_update_window(const updater::UpdateManifest& manifest);
 
   ConductorParts parts_;
+  std::shared_ptr<shell::SessionState> session_ = std::make_shared<shell::SessionState>();
   QPointer<QWidget> checking_window_;
   bool checking_ = false;
 };

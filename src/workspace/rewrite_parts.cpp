@@ -1,7 +1,6 @@
 #include "workspace/rewrite_parts.h"
 
 #include "shell/code_pages.h"
-#include "shell/session_state.h"
 #include "workspace/rewrite.h"
 
 namespace workspace {
@@ -22,8 +21,9 @@ std::string part_failed_message(int part, const std::string& reason) {
   return message + text::gbk("。\r\n") + reason;
 }
 
-void rewrite_parts_worker(const std::vector<std::string>& parts, int mode, PartsView& view, const StopFlag& stop) {
-  const bool is_vip = shell::session().is_vip.load() == 1;
+void rewrite_parts_worker(shell::SessionState& session, const std::vector<std::string>& parts, int mode,
+                          PartsView& view, const StopFlag& stop) {
+  const bool is_vip = session.is_vip.load() == 1;
   const int total = static_cast<int>(parts.size());
   std::string whole;  // the before box shows the whole article from the first result on
   for (const std::string& part : parts) whole += part;
@@ -32,7 +32,7 @@ void rewrite_parts_worker(const std::vector<std::string>& parts, int mode, Parts
     if (stop && stop->load()) return view.finish(status_stopped());
     view.show_progress(i + 1, total);
     const std::string& part = parts[static_cast<std::size_t>(i)];
-    const RewriteOutcome outcome = rewrite_request(part, mode, is_vip, stop.get());
+    const RewriteOutcome outcome = rewrite_request(session.cookies, part, mode, is_vip, stop.get());
     if (outcome.stopped) return view.finish(status_stopped());
     if (!outcome.accepted) {
       view.show_failure(part_failed_message(i + 1, outcome.failure_message), outcome.page_to_open);

@@ -1,7 +1,6 @@
 #include "workspace/session_checks.h"
 
 #include "shell/code_pages.h"
-#include "shell/session_state.h"
 #include "web/codecs.h"
 #include "web/reply_readers.h"
 #include "web/service_call.h"
@@ -19,8 +18,7 @@ SessionCheck session_check_result(const service::ServiceReply& reply) {
   return sign_in_valid(reply.body) ? SessionCheck::Valid : SessionCheck::Over;
 }
 
-SessionCheck check_sign_in() {
-  shell::SessionState& session = shell::session();
+SessionCheck check_sign_in(shell::SessionState& session) {
   return session_check_result(
       service::call_service(service::kWatchdog, session.cookies, {}, watchdog_query(session.csrf_token)));
 }
@@ -35,8 +33,8 @@ std::string signed_out_message() { return text::gbk("你的登录已到期，或
 
 std::string check_in_message(const service::ServiceReply& reply) { return service::reply_message(reply); }
 
-std::string check_in() {
-  return check_in_message(service::call_service(service::kCheckIn, shell::session().cookies));
+std::string check_in(shell::SessionState& session) {
+  return check_in_message(service::call_service(service::kCheckIn, session.cookies));
 }
 
 }  // namespace workspace

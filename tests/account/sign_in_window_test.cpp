@@ -83,9 +83,6 @@ class SignInWindowTest : public QObject {
     account::forget_remembered_password();
     boxes_.clear();
     service_->clear_faults();
-    shell::session().csrf_token.clear();
-    shell::session().vip_expiry.clear();
-    shell::session().is_vip = 0;
   }
 
   void cleanup() {
@@ -123,7 +120,7 @@ class SignInWindowTest : public QObject {
     QVERIFY(!child<QCheckBox>(window, "选择框_记住密码")->isChecked());
     // The captcha as sent, and its cookies in the session record.
     QVERIFY(!child<QLabel>(window, "图片框1")->pixmap().isNull());
-    QVERIFY(!service_->captcha_code(shell::session().cookies.snapshot()).empty());
+    QVERIFY(!service_->captcha_code(session().cookies.snapshot()).empty());
     QVERIFY(boxes_.texts().isEmpty());
   }
 
@@ -150,9 +147,9 @@ class SignInWindowTest : public QObject {
     QTest::mouseClick(child<shell::PictureButton>(window, "图形按钮3"), Qt::LeftButton);
 
     QTRY_COMPARE(boxes_.texts(), QStringList{QStringLiteral("【%1】%2,欢迎您回来！").arg(group, user)});
-    QVERIFY(!shell::session().csrf_token.empty());
-    QCOMPARE(shell::session().is_vip.load(), is_vip);
-    QCOMPARE(shell::from_gbk(shell::session().vip_expiry), expiry);
+    QVERIFY(!session().csrf_token.empty());
+    QCOMPARE(session().is_vip.load(), is_vip);
+    QCOMPARE(shell::from_gbk(session().vip_expiry), expiry);
     QCOMPARE(workspace_windows().size(), 1);
     workspace::WorkspaceWindow* workspace_window = workspace_windows().first();
     QVERIFY(workspace_window->isVisible());
@@ -174,7 +171,7 @@ class SignInWindowTest : public QObject {
     QVERIFY(window && window->isVisible());
     QCOMPARE(child<QLineEdit>(window, "编辑框1")->text(), QString(testsupport::kDemoUser));
     QCOMPARE(child<QLineEdit>(window, "编辑框2")->text(), QString(testsupport::kDemoPassword));
-    QVERIFY(shell::session().csrf_token.empty());
+    QVERIFY(session().csrf_token.empty());
     QVERIFY(workspace_windows().isEmpty());
     QVERIFY(!std::filesystem::exists(config_file()));
     // The attempt spent the captcha: a new picture, an empty code box, and the new code works.
@@ -246,8 +243,7 @@ class SignInWindowTest : public QObject {
 
   void a_stalled_service_leaves_the_window_showing_while_the_captcha_comes() {
     service_->set_fault(web::service::kCaptcha.path, "stall", 3);
-    account::prefetch_login_captcha();
-    SignInWindow* window = open_with_check({updater::UpdateCheckResult::Outcome::Current, {}});
+    SignInWindow* window = open_with_check({updater::UpdateCheckResult::Outcome::Current, {}}, Prefetch::LoginCaptcha);
     QVERIFY(window && window->isVisible());
     auto* captcha = child<QLabel>(window, "图片框1");
     QCOMPARE(captcha->text(), QStringLiteral("验证码加载中…"));
@@ -381,7 +377,7 @@ class SignInWindowTest : public QObject {
     QVERIFY(login_tab->look().contains("login_unselected"));
     QTRY_VERIFY(picture_key(register_captcha) != 0);
     const qint64 first = picture_key(register_captcha);
-    const std::string first_code = service_->captcha_code(shell::session().register_cookies.snapshot());
+    const std::string first_code = service_->captcha_code(session().register_cookies.snapshot());
     QVERIFY(!first_code.empty());
     // A second press on the same page fetches another captcha.
     QTest::mouseClick(register_tab, Qt::LeftButton);
@@ -437,7 +433,7 @@ class SignInWindowTest : public QObject {
     child<QLineEdit>(window, "编辑框5")->setText(password);
     child<QLineEdit>(window, "编辑框6")->setText(QStringLiteral("someone@example.com"));
     child<QLineEdit>(window, "编辑框7")->setText(
-        QString::fromStdString(service_->captcha_code(shell::session().register_cookies.snapshot())));
+        QString::fromStdString(service_->captcha_code(session().register_cookies.snapshot())));
     QTest::mouseClick(child<shell::PictureButton>(window, "图形按钮4"), Qt::LeftButton);
     // The worker reports from its own thread; the login page is selected around the message.
     QTRY_COMPARE(boxes_.texts(), QStringList{QStringLiteral("注册成功，请返回登录")});
@@ -464,7 +460,7 @@ class SignInWindowTest : public QObject {
     child<QLineEdit>(window, "编辑框5")->setText(QStringLiteral("x"));
     child<QLineEdit>(window, "编辑框6")->setText(QStringLiteral("a@example.com"));
     child<QLineEdit>(window, "编辑框7")->setText(
-        QString::fromStdString(service_->captcha_code(shell::session().register_cookies.snapshot())));
+        QString::fromStdString(service_->captcha_code(session().register_cookies.snapshot())));
     QTest::mouseClick(child<shell::PictureButton>(window, "图形按钮4"), Qt::LeftButton);
     QTRY_COMPARE(boxes_.texts(), QStringList{QStringLiteral("该账号已被注册，请换一个")});
     // The attempt spent the register captcha: a new picture and an empty code box.
@@ -490,7 +486,7 @@ class SignInWindowTest : public QObject {
     child<QLineEdit>(window, "编辑框5")->setText(QStringLiteral("pw"));
     child<QLineEdit>(window, "编辑框6")->setText(QStringLiteral("late@example.com"));
     child<QLineEdit>(window, "编辑框7")->setText(
-        QString::fromStdString(service_->captcha_code(shell::session().register_cookies.snapshot())));
+        QString::fromStdString(service_->captcha_code(session().register_cookies.snapshot())));
     service_->set_fault("/zb_users/plugin/tavro_us/cmd.php?act=reg", "stall", 3);
     QTest::mouseClick(child<shell::PictureButton>(window, "图形按钮4"), Qt::LeftButton);
     QTest::qWait(1000);  // the worker has read the boxes and waits for the stalled reply
@@ -527,7 +523,11 @@ class SignInWindowTest : public QObject {
     return window;
   }
 
-  SignInWindow* open_with_check(const updater::UpdateCheckResult& check) {
+  // Whether the login captcha is fetched ahead, as the program does before the window system
+  // comes up.
+  enum class Prefetch { None, LoginCaptcha };
+
+  SignInWindow* open_with_check(const updater::UpdateCheckResult& check, Prefetch prefetch = Prefetch::None) {
     orderly_ends_ = 0;
     forced_exits_ = 0;
     app::ConductorParts parts;
@@ -536,13 +536,14 @@ class SignInWindowTest : public QObject {
     parts.end_program = [this] { ++orderly_ends_; };
     parts.force_exit = [this] { ++forced_exits_; };
     conductor_ = std::make_unique<app::Conductor>(std::move(parts));
+    if (prefetch == Prefetch::LoginCaptcha) account::prefetch_login_captcha(conductor_->session());
     QSignalSpy opened(conductor_.get(), &app::Conductor::opening_finished);
     conductor_->open();
     if (!opened.wait(10000)) qFatal("the opening did not finish");
     return sign_in_window();
   }
 
-  std::string current_code() const { return service_->captcha_code(shell::session().cookies.snapshot()); }
+  std::string current_code() const { return service_->captcha_code(session().cookies.snapshot()); }
 
   void type_login(QWidget* window, const QString& user, const QString& password, const std::string& code) {
     child<QLineEdit>(window, "编辑框1")->setText(user);
@@ -561,6 +562,9 @@ class SignInWindowTest : public QObject {
     for (auto* ws : workspace_windows()) delete ws;
     return shown;
   }
+
+  // The session record of the conductor that opened the window.
+  shell::SessionState& session() const { return *conductor_->session(); }
 
   std::string config_file() const { return config_dir_->file("Config.ini"); }
   std::string raw_config(const char* key) const { return account::profile::read_string(config_file(), "User", key); }

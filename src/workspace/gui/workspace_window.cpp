@@ -104,8 +104,10 @@ void show_rewrite_busy(QPushButton* button, bool busy) {
 
 }  // namespace
 
-WorkspaceWindow::WorkspaceWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), background_(asset("workspace_background.png")) {
+WorkspaceWindow::WorkspaceWindow(std::shared_ptr<shell::SessionState> session, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      session_(std::move(session)),
+      background_(asset("workspace_background.png")) {
   setObjectName(QStringLiteral("WorkspaceWindow"));
   setFixedSize(kWidth, kHeight);
   setWindowIcon(QIcon(asset("app_icon.png")));
@@ -326,7 +328,7 @@ void WorkspaceWindow::build_result_panels() {
 }
 
 void WorkspaceWindow::show_membership() {
-  const shell::SessionState& state = shell::session();
+  const shell::SessionState& state = *session_;
   const MembershipCaptions captions = membership_captions(state.is_vip.load() == 1, state.vip_expiry);
   group_label_->setText(shell::from_gbk(captions.group));
   if (captions.expiry.empty()) return;
@@ -356,7 +358,7 @@ void WorkspaceWindow::count_article() {
 }
 
 void WorkspaceWindow::restrict_mode(int index) {
-  const ModeChoice choice = allowed_mode(index, shell::session().is_vip.load() != 0);
+  const ModeChoice choice = allowed_mode(index, session_->is_vip.load() != 0);
   if (choice.refusal.empty()) return;
   shell::info_box(choice.refusal);
   mode_box_->setCurrentIndex(choice.mode);
@@ -375,8 +377,9 @@ void WorkspaceWindow::start_rewrite() {
   begin_pass();
   input.stop = stop_;
   // Detached: the pass is never waited for, only told to stop; its view outlives the window.
-  std::thread([input = std::move(input), view = WindowRewriteView(this)]() mutable { rewrite_worker(input, view); })
-      .detach();
+  std::thread([input = std::move(input), view = WindowRewriteView(this), session = session_]() mutable {
+    rewrite_worker(*session, input, view);
+  }).detach();
   show_pass_caption(shell::from_gbk(status_working()), shell::from_gbk(status_waiting_caption()));
 }
 
@@ -478,7 +481,7 @@ void WorkspaceWindow::start_parts_rewrite() {
   show_results_old(true);
   show_pass_caption(shell::from_gbk(part_progress_caption(1, static_cast<int>(parts.size()))));
   std::thread([parts, view = WindowPartsView(this, mode_box_->currentIndex()), mode = mode_box_->currentIndex(),
-               stop = stop_]() mutable { rewrite_parts_worker(parts, mode, view, stop); })
+               stop = stop_, session = session_]() mutable { rewrite_parts_worker(*session, parts, mode, view, stop); })
       .detach();
 }
 
@@ -513,8 +516,8 @@ void WorkspaceWindow::watchdog_tick() {
   // The check waits on a worker so the window stays live; one at a time.
   if (!watchdog_timer_->isActive() || session_check_running_) return;
   session_check_running_ = true;
-  std::thread([window = shell::ReturnPath(this), self = this] {
-    const SessionCheck result = check_sign_in();
+  std::thread([window = shell::ReturnPath(this), self = this, session = session_] {
+    const SessionCheck result = check_sign_in(*session);
     window.post([self, result] { self->session_checked(result); });
   }).detach();
 }
@@ -554,8 +557,8 @@ void WorkspaceWindow::check_in_clicked() {
   // One check-in at a time; its answer is shown on the window's thread as before.
   if (check_in_running_) return;
   check_in_running_ = true;
-  std::thread([window = shell::ReturnPath(this), self = this] {
-    const std::string message = check_in();
+  std::thread([window = shell::ReturnPath(this), self = this, session = session_] {
+    const std::string message = check_in(*session);
     window.post([self, message] {
       self->check_in_running_ = false;
       shell::info_box(message);

@@ -37,8 +37,9 @@ struct HistoryEntry;
 class WorkspaceWindow : public QWidget {
   Q_OBJECT
  public:
-  // Reads the session's membership and expiry at creation.
-  explicit WorkspaceWindow(QWidget* parent = nullptr);
+  // Reads the session's membership and expiry at creation; the window's workers keep the
+  // session alive while they run.
+  explicit WorkspaceWindow(std::shared_ptr<shell::SessionState> session, QWidget* parent = nullptr);
   ~WorkspaceWindow() override;
 
   // The signed-in account name (GBK), shown in 透明标签_用户名. The account's draft (the
@@ -117,6 +118,7 @@ class WorkspaceWindow : public QWidget {
   shell::PictureButton* close_button_ = nullptr;       // 图形按钮3
   QPlainTextEdit* article_edit_ = nullptr;      // 超级编辑框1
   QLabel* count_label_ = nullptr;               // 透明标签_字数统计
+  std::shared_ptr<shell::SessionState> session_;
   QTimer* watchdog_timer_ = nullptr;            // 时钟1
   QLabel* mode_caption_ = nullptr;              // 透明标签1
   QComboBox* mode_box_ = nullptr;               // 组合框1
