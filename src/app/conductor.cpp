@@ -114,11 +114,13 @@ void Conductor::finish_opening(account::SignInWindow* sign_in, const updater::Up
       sign_in->close_later();
       return emit opening_finished();
   }
-  sign_in->fill_remembered_account();
-  // Closing is asked for only now: reading the credential store runs a local event loop,
-  // which must not find the sign-in window already on its way out.
-  if (check.outcome == Outcome::Accepted) sign_in->close_later();
-  emit opening_finished();
+  // The remembered account is the opening's last step; the store answers later, and a
+  // window the update window replaces closes only once it has its answer.
+  const bool replaced = check.outcome == Outcome::Accepted;
+  sign_in->fill_remembered_account([this, sign_in, replaced] {
+    if (replaced) sign_in->close_later();
+    emit opening_finished();
+  });
 }
 
 workspace::WorkspaceWindow* Conductor::open_workspace(const QString& user_name) {

@@ -62,7 +62,8 @@ class Conductor : public QObject {
   const std::shared_ptr<shell::SessionState>& session() const { return session_; }
 
  signals:
-  // The opening has done all it does: a window shows, or the program was told to end.
+  // The opening has done all it does: the sign-in window shows with the remembered account
+  // filled in, another window took over, or the program was told to end.
   void opening_finished();
 
  protected:

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unistd.h>
 
 #include "account/captcha_request.h"
@@ -28,6 +29,7 @@
 #include "shell/gui/message_box.h"
 #include "shell/gui/picture_button.h"
 #include "shell/gui/qt_text.h"
+#include "shell/gui/return_path.h"
 #include "shell/session_state.h"
 #include "temp_folder.h"
 #include "updater/manifest.h"
@@ -62,6 +64,23 @@ SignInWindow* sign_in_window() {
   return nullptr;
 }
 
+// The credential store answers later; the test waits for the answer.
+account::StoredPassword stored_password() {
+  QObject context;
+  std::optional<account::StoredPassword> answer;
+  account::read_remembered_password(shell::ReturnPath(&context),
+                                    [&answer](const account::StoredPassword& stored) { answer = stored; });
+  if (!QTest::qWaitFor([&answer] { return answer.has_value(); }, 10000)) qFatal("the credential store never answered");
+  return *answer;
+}
+
+void forget_stored_password() {
+  QObject context;
+  bool answered = false;
+  account::forget_remembered_password(shell::ReturnPath(&context), [&answered](account::StoreStatus) { answered = true; });
+  if (!QTest::qWaitFor([&answered] { return answered; }, 10000)) qFatal("the credential store never answered");
+}
+
 qint64 picture_key(QLabel* box) { return box->pixmap().isNull() ? 0 : box->pixmap().cacheKey(); }
 
 }  // namespace
@@ -80,7 +99,7 @@ class SignInWindowTest : public QObject {
   void init() {
     config_dir_ = std::make_unique<accounttest::TempFolder>();
     account::config::override_path_for_testing(config_file());
-    account::forget_remembered_password();
+    forget_stored_password();
     boxes_.clear();
     service_->clear_faults();
   }
@@ -300,7 +319,7 @@ class SignInWindowTest : public QObject {
     QCOMPARE(account::config::read_value(account::config::kUserNameKey), std::string(testsupport::kDemoUser));
     QCOMPARE(raw_config("pass"), std::string());  // the password never goes into the file
     QVERIFY(raw_config("username") != testsupport::kDemoUser);  // stored scrambled
-    const account::StoredPassword stored = account::read_remembered_password();
+    const account::StoredPassword stored = stored_password();
     QCOMPARE(stored.status, account::StoreStatus::Ok);
     QCOMPARE(stored.password, std::string(testsupport::kDemoPassword));
 
@@ -314,7 +333,7 @@ class SignInWindowTest : public QObject {
     QTest::mouseClick(child<QCheckBox>(window, "选择框_记住账号"), Qt::LeftButton);
     sign_in_and_wait(window);
     QCOMPARE(account::config::read_value(account::config::kUserNameKey), std::string());
-    QCOMPARE(account::read_remembered_password().status, account::StoreStatus::NotFound);
+    QCOMPARE(stored_password().status, account::StoreStatus::NotFound);
 
     window = open_window();
     QVERIFY(child<QLineEdit>(window, "编辑框1")->text().isEmpty());
@@ -334,7 +353,7 @@ class SignInWindowTest : public QObject {
     child<QLineEdit>(window, "编辑框3")->setText(QString::fromStdString(current_code()));
     sign_in_and_wait(window);
     QCOMPARE(raw_config("pass"), std::string());
-    QCOMPARE(account::read_remembered_password().password, std::string(testsupport::kVipPassword));
+    QCOMPARE(stored_password().password, std::string(testsupport::kVipPassword));
   }
 
   void without_a_credential_store_the_password_is_not_remembered() {

@@ -270,8 +270,14 @@ void SignInWindow::focus_first_empty_box() {
   code_edit_->setFocus();
 }
 
-void SignInWindow::fill_remembered_account() {
-  const StoredPassword stored = read_remembered_password();
+void SignInWindow::fill_remembered_account(std::function<void()> filled) {
+  read_remembered_password(shell::ReturnPath(this), [this, filled = std::move(filled)](const StoredPassword& stored) {
+    fill_remembered_account_with(stored);
+    if (filled) filled();
+  });
+}
+
+void SignInWindow::fill_remembered_account_with(const StoredPassword& stored) {
   const RememberedLogin login =
       remembered_login(config::read_value(config::kUserNameKey), config::read_value(config::kPasswordKey),
                        stored.status, stored.password);
@@ -295,10 +301,10 @@ void SignInWindow::remember_account(const std::string& user_name, const std::str
   config::write_value(config::kPasswordKey, {});
   switch (plan.password) {
     case RememberPlan::Password::Store:
-      store_remembered_password(password);
+      store_remembered_password(password, shell::ReturnPath(this));
       break;
     case RememberPlan::Password::Forget:
-      forget_remembered_password();
+      forget_remembered_password(shell::ReturnPath(this));
       break;
     case RememberPlan::Password::Leave:
       break;

@@ -8,10 +8,12 @@
 
 #include <QPoint>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "account/gui/credential_store.h"
 #include "account/sign_in_flow.h"
 #include "shell/session_state.h"
 
@@ -41,8 +43,10 @@ class SignInWindow : public QWidget {
 
   // The first half of the opening: the login captcha and the hint texts.
   void load_opening();
-  // The last step of the opening: the remembered account from Config.ini and the store.
-  void fill_remembered_account();
+  // The last step of the opening: the remembered account from Config.ini and the store. The
+  // store answers later; `filled` runs once the boxes hold what was remembered (not at all
+  // when the window is gone by then).
+  void fill_remembered_account(std::function<void()> filled = {});
   // Shows the window in the middle of the screen.
   void show_centred();
   // Closes and deletes the window once the handler that asks has returned.
@@ -88,6 +92,7 @@ class SignInWindow : public QWidget {
   void show_captcha_loading(QLabel* box);
   void show_captcha(QLabel* box, const std::string& bytes);
   void focus_first_empty_box();
+  void fill_remembered_account_with(const StoredPassword& stored);
   void finish_sign_in(const SignInResult& result, const QString& shown_name, const std::string& password);
   void end_busy();
   void remember_account(const std::string& user_name, const std::string& password);
