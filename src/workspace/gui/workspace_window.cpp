@@ -164,7 +164,7 @@ void WorkspaceWindow::restore_draft() {
     before_count_label_->setText(shell::from_gbk(result_count_caption(draft->before)));
     after_count_label_->setText(shell::from_gbk(result_count_caption(draft->after)));
     // The draft keeps the texts only: the changes and the rate are worked out again.
-    if (!draft->after.empty()) tools_->show_changes(draft->after, compare_rewrite(draft->before, draft->after));
+    if (!draft->after.empty()) tools_->show_changes(compare_rewrite(draft->before, draft->after));
   } else {
     tools_->clear();
   }
@@ -177,10 +177,12 @@ void WorkspaceWindow::save_draft_now() {
   if (drafts_->save_article(user_name_, box_text(article_edit_))) emit draft_saved();
 }
 
-void WorkspaceWindow::save_result_draft() {
+void WorkspaceWindow::save_result_draft() { save_result_draft(box_text(before_edit_), box_text(after_edit_)); }
+
+void WorkspaceWindow::save_result_draft(const std::string& before, const std::string& after) {
   if (user_name_.empty()) return;
   save_draft_now();
-  drafts_->save_result(user_name_, box_text(before_edit_), box_text(after_edit_));
+  drafts_->save_result(user_name_, before, after);
 }
 
 void WorkspaceWindow::set_watchdog_period_for_testing(int ms) { watchdog_period_override().override_for_testing(ms); }
@@ -269,6 +271,8 @@ void WorkspaceWindow::build_article_row() {
   mode_box_->addItems({QStringLiteral("V1正常润色"), QStringLiteral("V2中度润色"), QStringLiteral("V3变态润色")});
   mode_box_->setCurrentIndex(0);
   connect(mode_box_, &QComboBox::activated, this, &WorkspaceWindow::restrict_mode);
+  // A rewrite on its worker reads the selection from here, without asking the UI thread.
+  connect(mode_box_, &QComboBox::currentIndexChanged, this, [this](int index) { selected_mode_->store(index); });
 
   rewrite_button_ = new QPushButton(QStringLiteral("一键智能辅助写作"), this);
   rewrite_button_->setObjectName(QStringLiteral("按钮1"));
@@ -465,8 +469,12 @@ void WorkspaceWindow::show_results_old(bool old) {
 }
 
 void WorkspaceWindow::show_result_counts() {
-  before_count_label_->setText(shell::from_gbk(result_count_caption(box_text(before_edit_))));
-  after_count_label_->setText(shell::from_gbk(result_count_caption(box_text(after_edit_))));
+  show_result_counts(result_count_caption(box_text(before_edit_)), result_count_caption(box_text(after_edit_)));
+}
+
+void WorkspaceWindow::show_result_counts(const std::string& before_caption, const std::string& after_caption) {
+  before_count_label_->setText(shell::from_gbk(before_caption));
+  after_count_label_->setText(shell::from_gbk(after_caption));
 }
 
 void WorkspaceWindow::start_parts_rewrite() {
@@ -502,7 +510,7 @@ void WorkspaceWindow::put_back(const HistoryEntry& entry) {
   after_edit_->setPlainText(shell::from_gbk_for_box(entry.after));
   before_count_label_->setText(shell::from_gbk(result_count_caption(entry.before)));
   after_count_label_->setText(shell::from_gbk(result_count_caption(entry.after)));
-  tools_->show_changes(entry.after, compare_rewrite(entry.before, entry.after));
+  tools_->show_changes(compare_rewrite(entry.before, entry.after));
   save_result_draft();
 }
 

@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -93,14 +94,18 @@ class WorkspaceWindow : public QWidget {
   void show_status(const QString& text);
   // The last result, marked as old (dimmed) while a new pass runs, or back to normal.
   void show_results_old(bool old);
+  // The counts of what the result boxes hold: read from the boxes, or given as captions.
   void show_result_counts();
+  void show_result_counts(const std::string& before_caption, const std::string& after_caption);
   void session_checked(SessionCheck result);
   void start_parts_rewrite();
   void open_history();
   void put_back(const HistoryEntry& entry);
   void restore_draft();
   void save_draft_now();
+  // The result boxes' texts into the draft: read from the boxes, or given (GBK, CR LF).
   void save_result_draft();
+  void save_result_draft(const std::string& before, const std::string& after);
   void restrict_mode(int index);
   void start_rewrite();
   void recolour_notice();
@@ -122,6 +127,8 @@ class WorkspaceWindow : public QWidget {
   QTimer* watchdog_timer_ = nullptr;            // 时钟1
   QLabel* mode_caption_ = nullptr;              // 透明标签1
   QComboBox* mode_box_ = nullptr;               // 组合框1
+  // The mode box's selection, for rewrites on their workers.
+  std::shared_ptr<std::atomic<int>> selected_mode_ = std::make_shared<std::atomic<int>>(0);
   QPushButton* rewrite_button_ = nullptr;       // 按钮1
   QLabel* status_label_ = nullptr;              // 透明标签4
   QLabel* before_count_label_ = nullptr;        // 透明标签_之前
