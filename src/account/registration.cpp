@@ -18,13 +18,13 @@ std::string first_missing_field_message(const RegistrationForm& form) {
 std::string registration_body(const RegistrationForm& form) {
   // Every value is encoded: raw, an "&" or "=" would rewrite the form, and a "+" or "%" in
   // the password would make the service store another password than the one typed.
-  const std::string password = web::url_encode(form.password, true, true);
-  return "username=" + web::url_encode(form.account, true, true) + "&password=" + password +
-         "&passwords=" + password + "&email=" + web::url_encode(form.email, true, true) +
-         "&vercode=" + web::url_encode(form.code, true, true);
+  const std::string password = web::url_encode(form.password, web::kFormValue);
+  return "username=" + web::url_encode(form.account, web::kFormValue) + "&password=" + password +
+         "&passwords=" + password + "&email=" + web::url_encode(form.email, web::kFormValue) +
+         "&vercode=" + web::url_encode(form.code, web::kFormValue);
 }
 
-RegistrationResult send_registration(shell::SharedCookieString& register_cookies, const RegistrationForm& form) {
+RegistrationResult register_account(shell::SharedCookieString& register_cookies, const RegistrationForm& form) {
   const web::service::ServiceReply reply =
       web::service::call_service(web::service::kRegister, register_cookies, registration_body(form));
   RegistrationResult result;

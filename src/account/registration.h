@@ -28,6 +28,6 @@ struct RegistrationResult {
 };
 
 // Sends the registration with the register page's cookie string.
-RegistrationResult send_registration(shell::SharedCookieString& register_cookies, const RegistrationForm& form);
+RegistrationResult register_account(shell::SharedCookieString& register_cookies, const RegistrationForm& form);
 
 }  // namespace account

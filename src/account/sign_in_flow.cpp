@@ -13,8 +13,8 @@ namespace service = web::service;
 std::string sign_in_body(const std::string& user_name, const std::string& password, const std::string& code) {
   // The name and the code are percent-encoded so that "&", "=", "+" or "%" in them cannot
   // change the form; the password is only ever sent as its digest.
-  return "username=" + web::url_encode(user_name, true, true) + "&password=" + md5_hex(password) +
-         "&vercode=" + web::url_encode(code, true, true) + "&savedate=0";
+  return "username=" + web::url_encode(user_name, web::kFormValue) + "&password=" + md5_hex(password) +
+         "&vercode=" + web::url_encode(code, web::kFormValue) + "&savedate=0";
 }
 
 std::string page_token(const std::string& page) { return web::text_between(page, "basecrsfcode:'", "'"); }
@@ -43,7 +43,7 @@ SignInResult sign_in_requests(shell::SessionState& session, const std::string& u
 
   const std::string membership =
       service::call_service(service::kMembership, session.cookies,
-                            "csrfToken=" + web::url_encode(session.csrf_token, true, true))
+                            "csrfToken=" + web::url_encode(session.csrf_token, web::kFormValue))
           .body;
   result.user_group = web::decode_u_escapes(web::json_field(membership, "levename"));
   session.vip_expiry = web::json_field(membership, "utime");

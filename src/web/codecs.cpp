@@ -93,17 +93,17 @@ std::string restore_after_evaluation(std::string_view text) {
 
 }  // namespace
 
-std::string url_encode(std::string_view text, bool keep_unreserved, bool as_utf8) {
+std::string url_encode(std::string_view text, UrlEncoding encoding) {
   if (text.empty()) return {};
-  const std::string utf8 = as_utf8 ? text::gbk_to_utf8(text) : std::string();
-  const std::string_view bytes = as_utf8 ? std::string_view(utf8) : text;
+  const std::string utf8 = encoding.as_utf8 ? text::gbk_to_utf8(text) : std::string();
+  const std::string_view bytes = encoding.as_utf8 ? std::string_view(utf8) : text;
   std::string out;
   out.reserve(bytes.size() * 3);
   for (const char ch : bytes) {
     const auto b = static_cast<unsigned char>(ch);
     const bool unreserved = (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') ||
                             b == '-' || b == '.';
-    if (keep_unreserved && unreserved) {
+    if (encoding.keep_unreserved && unreserved) {
       out.push_back(ch);
     } else {
       out.push_back('%');

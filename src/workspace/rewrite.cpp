@@ -70,7 +70,7 @@ RewriteOutcome rewrite_outcome(const service::ServiceReply& reply, bool is_vip) 
 }
 
 std::string rewrite_body(const std::string& article, int mode) {
-  return "Center=" + web::url_encode(article, true, true) + "&Cate=" + std::to_string(mode + 1) +
+  return "Center=" + web::url_encode(article, web::kFormValue) + "&Cate=" + std::to_string(mode + 1) +
          "&vfcode=";
 }
 

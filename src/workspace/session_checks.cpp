@@ -9,7 +9,7 @@ namespace workspace {
 
 namespace service = web::service;
 
-std::string watchdog_query(const std::string& csrf_token) { return web::url_encode(csrf_token, true, true); }
+std::string watchdog_query(const std::string& csrf_token) { return web::url_encode(csrf_token, web::kFormValue); }
 
 bool sign_in_valid(const std::string& reply) { return web::json_field(reply, "code") == "0"; }
 

@@ -29,7 +29,7 @@ TEST(UrlEncode, EncodesEveryByteExceptUnreservedOnesWhenAsked) {
       {"\x7F\xFF", false, false, "%7F%FF"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(web::url_encode(c.text, c.keep_unreserved, c.as_utf8), c.expected) << c.text;
+    EXPECT_EQ(web::url_encode(c.text, {.keep_unreserved = c.keep_unreserved, .as_utf8 = c.as_utf8}), c.expected) << c.text;
   }
 }
 

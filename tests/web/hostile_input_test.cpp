@@ -67,7 +67,7 @@ TEST(HostileInput, EveryRoutineReturnsAResult) {
     EXPECT_LE(text::char_count(input), static_cast<long>(input.size()));
     EXPECT_EQ(text::utf8_to_gbk(text::gbk_to_utf8(text::utf8_to_gbk(input))), text::utf8_to_gbk(input))
         << "GBK text from UTF-8 survives a round trip";
-    const std::string encoded = web::url_encode(input, true, true);
+    const std::string encoded = web::url_encode(input, web::kFormValue);
     EXPECT_EQ(encoded.find_first_not_of("%-.0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"),
               std::string::npos);
     EXPECT_LE(text::utf16le_to_text(input).size(), input.size());

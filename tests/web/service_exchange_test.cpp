@@ -171,7 +171,7 @@ TEST_F(ServiceExchange, ErrorStatusComesBackWithItsBodyAndCookies) {
 }
 
 std::string redirect_to(const std::string& origin, const std::string& target, int code = 302) {
-  return origin + "/__test/redirect?code=" + std::to_string(code) + "&to=" + web::url_encode(target, true);
+  return origin + "/__test/redirect?code=" + std::to_string(code) + "&to=" + web::url_encode(target, {.keep_unreserved = true});
 }
 
 TEST_F(ServiceExchange, RedirectsFollowedOnlyWhereSafeAndCookiesStayWithTheService) {

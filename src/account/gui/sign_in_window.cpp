@@ -426,7 +426,7 @@ void SignInWindow::register_clicked() {
   // The answer comes back on a worker: its message is shown whether or not this window is
   // still there; the page switch reaches the window only while it is.
   std::thread([form, window = shell::ReturnPath(this), this_window = this, session = session_] {
-    const RegistrationResult result = send_registration(session->register_cookies, form);
+    const RegistrationResult result = register_account(session->register_cookies, form);
     auto show_new_account = [&] {
       window.post([this_window, name = form.account] { this_window->show_registered_account(name); });
     };

@@ -28,7 +28,7 @@ UpdateFacts fetch_update_facts() {
   return facts;
 }
 
-UpdateCheckResult check_for_update() { return settle_update_check(fetch_update_facts()); }
+UpdateCheckResult run_update_check() { return settle_update_check(fetch_update_facts()); }
 
 UpdateCheckResult settle_update_check(const UpdateFacts& facts) {
   UpdateCheckResult result;

@@ -38,6 +38,6 @@ UpdateFacts fetch_update_facts();
 UpdateCheckResult settle_update_check(const UpdateFacts& facts);
 
 // Both in turn, on the calling thread.
-UpdateCheckResult check_for_update();
+UpdateCheckResult run_update_check();
 
 }  // namespace updater
