@@ -52,7 +52,7 @@ SaveChoice ask_where_to_save(QWidget* parent) {
   const QString both = QStringLiteral("改写前后对照 (*.txt)");
   QString chosen_filter;
   const QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("保存改写结果"),
-                                                    QStringLiteral("改写结果.txt"), result_only + ";;" + both,
+                                                    QStringLiteral("改写结果.txt"), result_only + QStringLiteral(";;") + both,
                                                     &chosen_filter);
   return SaveChoice{path, chosen_filter == both};
 }
