@@ -21,7 +21,8 @@ std::string fetch_captcha(shell::SharedCookieString& cookies) {
 void prefetch_login_captcha(std::shared_ptr<shell::SessionState> session) {
   std::lock_guard lock(prefetch_mutex);
   if (prefetched) return;
-  prefetched = std::async(std::launch::async, [session = std::move(session)] { return fetch_captcha(session->cookies); });
+  prefetched =
+      std::async(std::launch::async, [session = std::move(session)] { return fetch_captcha(session->cookies); });
 }
 
 std::string login_captcha(shell::SessionState& session) {

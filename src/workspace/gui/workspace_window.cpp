@@ -489,8 +489,9 @@ void WorkspaceWindow::start_parts_rewrite() {
   show_results_old(true);
   show_pass_caption(shell::from_gbk(part_progress_caption(1, static_cast<int>(parts.size()))));
   std::thread([parts, view = WindowPartsView(this, mode_box_->currentIndex()), mode = mode_box_->currentIndex(),
-               stop = stop_, session = session_]() mutable { rewrite_parts_worker(*session, parts, mode, view, stop); })
-      .detach();
+               stop = stop_, session = session_]() mutable {
+    rewrite_parts_worker(*session, parts, mode, view, stop);
+  }).detach();
 }
 
 void WorkspaceWindow::open_history() {
