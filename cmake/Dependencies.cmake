@@ -37,7 +37,6 @@ if(REWRITE_BUILD_GUI)
   if(NOT WIN32)
     find_package(Qt6Keychain REQUIRED)
   endif()
-  set(CMAKE_AUTOMOC ON)
   set(CMAKE_AUTORCC ON)
 endif()
 

@@ -60,7 +60,7 @@ run rewrite_changes "$build/bench/workspace/rewrite_changes_bench" "${gbench[@]}
 run history_store "$build/bench/workspace/history_store_bench" "${gbench[@]}"
 run stores_under_stress "$build/bench/workspace/stores_under_stress"
 # The Windows program under Wine, when tools/windows-test.sh has built it.
-if [ -f build-windows/src/shell/entry/rewrite-client.exe ]; then
+if [ -f build-windows/src/app/rewrite-client.exe ]; then
   run first_show_wine "$root/bench/windows/first_show_wine.sh" build-windows "$build" "${FIRST_SHOW_RUNS:-11}"
 fi
 

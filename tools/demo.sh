@@ -40,7 +40,7 @@ done
 grep -q READY "$service_log" || { echo "demo: the reference service did not answer in time"; exit 1; }
 echo "demo: reference service running (https://127.0.0.1:8443, update origin http://127.0.0.1:8080)"
 
-client="$root/$build/src/shell/entry/rewrite-client"
+client="$root/$build/src/app/rewrite-client"
 if [ -n "${DISPLAY:-}" ]; then
   echo "demo: opening the sign-in window; sign in with demo / demo123"
   "$client" &

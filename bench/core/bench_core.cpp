@@ -16,6 +16,7 @@
 #include "bench/support/figure_line.h"
 #include "bench/support/median_times_reporter.h"
 #include "regex/regex_wrapper.h"
+#include "shell/code_pages.h"
 #include "web/codecs.h"
 #include "web/reply_readers.h"
 
@@ -24,13 +25,13 @@ namespace {
 // A 2000-character Chinese article in GBK, with the punctuation and the odd Latin word
 // that real articles carry.
 std::string make_article() {
-  const std::string paragraph = web::gbk(
+  const std::string paragraph = text::gbk(
       "春天来了，山上的树木都发出了新芽，田野里一片嫩绿。农民们忙着耕地播种，"
       "孩子们在河边放风筝，欢笑声传得很远。城市里的人们也走出家门，到公园里散步、"
       "赏花、拍照，享受这难得的好天气。我们应该珍惜时间，努力学习，为将来打下坚实的基础。");
   std::string article;
-  while (web::char_count(article) + web::char_count(paragraph) + 2 <= 2000) article += paragraph + "\r\n";
-  while (web::char_count(article) < 2000) article += web::gbk("好");
+  while (text::char_count(article) + text::char_count(paragraph) + 2 <= 2000) article += paragraph + "\r\n";
+  while (text::char_count(article) < 2000) article += text::gbk("好");
   return article;
 }
 
@@ -38,7 +39,7 @@ std::string make_article() {
 std::string make_escaped(const std::string& article) {
   std::string out;
   char buf[8];
-  for (const char16_t unit : web::multibyte_to_wide(article, web::kCodePageGbk)) {
+  for (const char16_t unit : text::multibyte_to_wide(article, text::kCodePageGbk)) {
     if (unit >= 0x20 && unit < 0x7F && unit != '"' && unit != '\\' && unit != '/') {
       out.push_back(static_cast<char>(unit));
     } else if (unit == '\r') {
@@ -92,7 +93,7 @@ void icu_decode_floor(benchmark::State& state, const std::string& input) {
 
 void BM_floor_icu_article(benchmark::State& state) { icu_decode_floor(state, article()); }
 void BM_char_count_article(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(web::char_count(article()));
+  for (auto _ : state) benchmark::DoNotOptimize(text::char_count(article()));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * article().size()));
 }
 

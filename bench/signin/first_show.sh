@@ -11,7 +11,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build=$(cd "${1:?build dir}" && pwd)
 runs=${2:-15}
-client="$build/src/shell/entry/rewrite-client"
+client="$build/src/app/rewrite-client"
 floor="$build/bench/signin/minimal_window_first_show"
 service="$build/tools/reference-service/reference-service"
 for f in "$client" "$floor" "$service"; do [ -x "$f" ] || { echo "missing $f (build it first)" >&2; exit 1; }; done

@@ -10,7 +10,7 @@ root="$(cd "$(dirname "$0")/../.." && pwd)"
 windows=$(cd "${1:?Windows build dir}" && pwd)
 linux=$(cd "${2:?Linux build dir}" && pwd)
 runs=${3:-11}
-client="$windows/src/shell/entry/rewrite-client.exe"
+client="$windows/src/app/rewrite-client.exe"
 floor="$windows/tests/windows/minimal_window_first_show.exe"
 service="$linux/tools/reference-service/reference-service"
 for f in "$client" "$floor" "$service"; do [ -f "$f" ] || { echo "missing $f (build it first)" >&2; exit 1; }; done

@@ -36,7 +36,7 @@ std::uintmax_t size_of(const std::string& path) {
 // The full history file, made once for every benchmark of the run.
 struct Filled {
   Filled() {
-    const std::string park = web::gbk("公园");
+    const std::string park = text::gbk("公园");
     const auto start = std::chrono::steady_clock::now();
     {
       workspace::HistoryStore store(path);
@@ -47,8 +47,8 @@ struct Filled {
         e.mode = i % 3;
         e.before = bench_text::varied_article(2000, static_cast<std::uint32_t>(i), i % 10 == 0 ? park : std::string());
         e.after = bench_text::reworded(e.before, static_cast<std::uint32_t>(i) + 77);
-        e.before_count = web::char_count(e.before);
-        e.after_count = web::char_count(e.after);
+        e.before_count = text::char_count(e.before);
+        e.after_count = text::char_count(e.after);
         e.rate_percent = 25;
         if (!store.add(e)) std::fprintf(stderr, "add %d failed\n", i);
       }
@@ -106,8 +106,8 @@ void BM_floor_sqlite_newest_50_rows(benchmark::State& state) {
 }
 
 void BM_list_first_page(benchmark::State& state) { list_run(state, "", 50); }
-void BM_search_keystroke_park(benchmark::State& state) { list_run(state, web::gbk("公园"), 50); }
-void BM_search_matching_nothing(benchmark::State& state) { list_run(state, web::gbk("没有这个词组"), 0); }
+void BM_search_keystroke_park(benchmark::State& state) { list_run(state, text::gbk("公园"), 50); }
+void BM_search_matching_nothing(benchmark::State& state) { list_run(state, text::gbk("没有这个词组"), 0); }
 
 BENCHMARK(BM_floor_sqlite_newest_50_rows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_list_first_page)->Unit(benchmark::kMillisecond);

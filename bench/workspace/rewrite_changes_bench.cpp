@@ -35,8 +35,8 @@ void BM_floor_icu_word_break(benchmark::State& state) {
     state.SkipWithError("no word break iterator");
     return;
   }
-  const icu::UnicodeString before(web::multibyte_to_wide(texts().before, web::kCodePageGbk).c_str());
-  const icu::UnicodeString after(web::multibyte_to_wide(texts().after, web::kCodePageGbk).c_str());
+  const icu::UnicodeString before(text::multibyte_to_wide(texts().before, text::kCodePageGbk).c_str());
+  const icu::UnicodeString after(text::multibyte_to_wide(texts().after, text::kCodePageGbk).c_str());
   for (auto _ : state) {
     long words = 0;
     for (const icu::UnicodeString* text : {&before, &after}) {
@@ -68,8 +68,8 @@ void print_summary(const bench::MedianTimesReporter& times) {
   const auto m = times.time("BM_compare_rewrite");
   const auto f = times.time("BM_floor_icu_word_break");
   if (!m || !f) return;
-  std::printf("\ntexts: before %ld characters, after %ld characters\n", web::char_count(texts().before),
-              web::char_count(texts().after));
+  std::printf("\ntexts: before %ld characters, after %ld characters\n", text::char_count(texts().before),
+              text::char_count(texts().after));
   std::printf("%-34s %10s %10s %7s %8s\n", "summary (wall time)", "time (ms)", "floor (ms)", "ratio", "goal");
   std::printf("%-34s %10.3f %10.3f %7.2f %5.0f ms %s\n", "compare_rewrite, 2000 characters", *m / 1000, *f / 1000,
               *m / *f, kGoalMs, *m / 1000 <= kGoalMs ? "met" : "MISSED");

@@ -25,17 +25,17 @@
 #include <vector>
 
 #include "bench/support/figure_line.h"
+#include "shell/code_pages.h"
 #include "shell/gui/application.h"
 #include "shell/gui/message_box.h"
 #include "shell/session_state.h"
 #include "support/reference_service.h"
 #include "support/temp_folder.h"
-#include "web/codecs.h"
 #include "web/service_api.h"
 #include "web/web_request.h"
 #include "workspace/draft_store.h"
-#include "workspace/history_store.h"
 #include "workspace/gui/workspace_window.h"
+#include "workspace/history_store.h"
 #include "workspace/rewrite.h"
 
 namespace {
@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   shell::apply_application_look();
   shell::set_box_script([](const shell::BoxRequest& request) {
-    std::fprintf(stderr, "message: %s\n", web::gbk_to_utf8(request.text).c_str());
+    std::fprintf(stderr, "message: %s\n", text::gbk_to_utf8(request.text).c_str());
     return shell::BoxAnswer::Ok;
   });
 
@@ -121,25 +121,26 @@ int main(int argc, char** argv) {
   testsupport::ReferenceService& svc = *service;
   web::service::override_origin_for_testing(svc.origin());
   const auto signed_in = svc.sign_in(testsupport::kVipUser, testsupport::kVipPassword);
-  shell::session().cookies.assign(signed_in.cookies);
-  shell::session().csrf_token = signed_in.token;
-  shell::session().vip_expiry = testsupport::kVipExpiry;
-  shell::session().is_vip.store(1);
+  auto session = std::make_shared<shell::SessionState>();
+  session->cookies.assign(signed_in.cookies);
+  session->csrf_token = signed_in.token;
+  session->vip_expiry = testsupport::kVipExpiry;
+  session->is_vip.store(1);
 
-  auto* window = new workspace::WorkspaceWindow;
+  auto* window = new workspace::WorkspaceWindow(session);
   window->set_user_name(testsupport::kVipUser);
   window->show();
   QElapsedTimer settle;
   settle.start();
   while (settle.elapsed() < 500) QApplication::processEvents(QEventLoop::AllEvents, 50);
 
-  const std::string article = web::gbk(
+  const std::string article = text::gbk(
       "今天天气很好，我们一起去公园散步。公园里的花开得非常漂亮，很多人在湖边拍照。"
       "傍晚的时候，我们在附近的小店吃了晚饭，然后慢慢走回家。");
   auto* article_box = control<QPlainTextEdit>(window, "超级编辑框1");
   auto* after_box = control<QPlainTextEdit>(window, "超级编辑框3");
   auto* button = control<QAbstractButton>(window, "按钮1");
-  article_box->setPlainText(QString::fromStdU16String(web::multibyte_to_wide(article, web::kCodePageGbk)));
+  article_box->setPlainText(QString::fromStdU16String(text::multibyte_to_wide(article, text::kCodePageGbk)));
   control<QComboBox>(window, "组合框1")->setCurrentIndex(2);
 
   // Press to result shown (the moment the after box receives the reworded text), each run
@@ -155,7 +156,7 @@ int main(int argc, char** argv) {
     web::WebRequestOptions options;
     options.method = web::HttpMethod::Post;
     options.body = workspace::rewrite_body(article, 2);
-    options.cookie_string = &shell::session().cookies;
+    options.cookie_string = &session->cookies;
     const auto start = Clock::now();
     const std::string body = web::web_request(web::service::url(web::service::kRewriteVip.path), options);
     direct.push_back(ms_since(start));

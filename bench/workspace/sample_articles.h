@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "shell/code_pages.h"
 #include "shell/gbk_chars.h"
-#include "web/codecs.h"
 
 namespace bench_text {
 
@@ -43,7 +43,7 @@ inline const std::vector<std::string>& sentences() {
         "他们决定利用假期去西部旅行，看看祖国的大好河山。",
     };
     std::vector<std::string> out;
-    for (const char* s : utf8) out.push_back(web::gbk(s));
+    for (const char* s : utf8) out.push_back(text::gbk(s));
     return out;
   }();
   return all;
@@ -70,7 +70,7 @@ inline std::vector<std::string> article_sentences(long chars, std::uint32_t seed
   while (count < chars) {
     std::string s = sentences()[order.below(sentences().size())];
     if (out.size() % 4 == 3) s += "\r\n";
-    count += web::char_count(s);
+    count += text::char_count(s);
     out.push_back(std::move(s));
   }
   return out;
@@ -86,10 +86,10 @@ inline std::string joined(const std::vector<std::string>& parts) {
 // sentences in the other order.
 inline std::string rewritten(std::vector<std::string> parts) {
   static const std::pair<std::string, std::string> synonyms[] = {
-      {web::gbk("我们"), web::gbk("大家")}, {web::gbk("非常"), web::gbk("十分")},
-      {web::gbk("应该"), web::gbk("需要")}, {web::gbk("努力"), web::gbk("用功")},
-      {web::gbk("经常"), web::gbk("常常")}, {web::gbk("方法"), web::gbk("途径")},
-      {web::gbk("城市"), web::gbk("都市")}, {web::gbk("快速"), web::gbk("迅速")},
+      {text::gbk("我们"), text::gbk("大家")}, {text::gbk("非常"), text::gbk("十分")},
+      {text::gbk("应该"), text::gbk("需要")}, {text::gbk("努力"), text::gbk("用功")},
+      {text::gbk("经常"), text::gbk("常常")}, {text::gbk("方法"), text::gbk("途径")},
+      {text::gbk("城市"), text::gbk("都市")}, {text::gbk("快速"), text::gbk("迅速")},
   };
   for (std::size_t i = 0; i + 1 < parts.size(); i += 10) std::swap(parts[i], parts[i + 1]);
   std::string out = joined(parts);
@@ -124,18 +124,18 @@ inline std::string varied_article(long chars, std::uint32_t seed, const std::str
     std::u16string w;
     if (!word.empty() && next.below(40) == 0) {
       out += word;
-      count += web::char_count(word);
+      count += text::char_count(word);
     } else {
       const std::size_t length = 1 + next.below(3);
       for (std::size_t k = 0; k < length; ++k) {
         const double u = static_cast<double>(next.below(10000)) / 10000.0;
         w += common[static_cast<std::size_t>(u * u * static_cast<double>(common.size()))];
       }
-      out += web::wide_to_multibyte(w);
+      out += text::wide_to_multibyte(w);
       count += static_cast<long>(w.size());
     }
     if (++words_in_clause >= 8 + static_cast<long>(next.below(8))) {
-      out += next.below(3) == 0 ? web::gbk("。") : web::gbk("，");
+      out += next.below(3) == 0 ? text::gbk("。") : text::gbk("，");
       ++count;
       words_in_clause = 0;
     }
@@ -146,8 +146,8 @@ inline std::string varied_article(long chars, std::uint32_t seed, const std::str
 // A rewrite of `article` as the service might give it: about one clause in four replaced by
 // other words of about the same length, the rest kept.
 inline std::string reworded(const std::string& article, std::uint32_t seed) {
-  const std::string comma = web::gbk("，");
-  const std::string stop = web::gbk("。");
+  const std::string comma = text::gbk("，");
+  const std::string stop = text::gbk("。");
   Sequence next(seed);
   std::string out;
   std::size_t clause_start = 0;
@@ -155,7 +155,7 @@ inline std::string reworded(const std::string& article, std::uint32_t seed) {
     const std::string_view here = std::string_view(article).substr(i, 2);
     if (here != comma && here != stop && i + 2 < article.size()) continue;
     const std::string clause = article.substr(clause_start, i - clause_start);
-    out += next.below(4) == 0 ? varied_article(web::char_count(clause), seed + static_cast<std::uint32_t>(i)) : clause;
+    out += next.below(4) == 0 ? varied_article(text::char_count(clause), seed + static_cast<std::uint32_t>(i)) : clause;
     clause_start = i;
   }
   out += article.substr(clause_start);

@@ -1,8 +1,10 @@
 // The captcha picture of the login or the register page.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "shell/session_state.h"
 #include "shell/shared_cookie_string.h"
 
 namespace account {
@@ -13,10 +15,11 @@ namespace account {
 std::string fetch_captcha(shell::SharedCookieString& cookies);
 
 // Starts fetching the login captcha (with the session's cookie string) on a worker thread,
-// so that the request overlaps the start-up of the windowing system.
-void prefetch_login_captcha();
+// so that the request overlaps the start-up of the windowing system. The worker keeps the
+// session alive until its request ends.
+void prefetch_login_captcha(std::shared_ptr<shell::SessionState> session);
 // The login captcha: the prefetched one when a prefetch was started (waiting for it), else
-// a fresh fetch. Either way exactly one request per call.
-std::string login_captcha();
+// a fresh fetch with the session's cookie string. Either way exactly one request per call.
+std::string login_captcha(shell::SessionState& session);
 
 }  // namespace account

@@ -1,6 +1,6 @@
 #include "account/registration.h"
 
-#include "shell/session_state.h"
+#include "shell/code_pages.h"
 #include "web/codecs.h"
 #include "web/reply_readers.h"
 #include "web/service_call.h"
@@ -8,25 +8,25 @@
 namespace account {
 
 std::string first_missing_field_message(const RegistrationForm& form) {
-  if (form.account.empty()) return web::gbk("请输入您要注册的账号。");
-  if (form.password.empty()) return web::gbk("请输入您注册账号的密码。");
-  if (form.email.empty()) return web::gbk("请输入您要设定的邮箱地址。");
-  if (form.code.empty()) return web::gbk("请输入验证码信息。");
+  if (form.account.empty()) return text::gbk("请输入您要注册的账号。");
+  if (form.password.empty()) return text::gbk("请输入您注册账号的密码。");
+  if (form.email.empty()) return text::gbk("请输入您要设定的邮箱地址。");
+  if (form.code.empty()) return text::gbk("请输入验证码信息。");
   return {};
 }
 
 std::string registration_body(const RegistrationForm& form) {
   // Every value is encoded: raw, an "&" or "=" would rewrite the form, and a "+" or "%" in
   // the password would make the service store another password than the one typed.
-  const std::string password = web::url_encode(form.password, true, true);
-  return "username=" + web::url_encode(form.account, true, true) + "&password=" + password +
-         "&passwords=" + password + "&email=" + web::url_encode(form.email, true, true) +
-         "&vercode=" + web::url_encode(form.code, true, true);
+  const std::string password = web::url_encode(form.password, web::kFormValue);
+  return "username=" + web::url_encode(form.account, web::kFormValue) + "&password=" + password +
+         "&passwords=" + password + "&email=" + web::url_encode(form.email, web::kFormValue) +
+         "&vercode=" + web::url_encode(form.code, web::kFormValue);
 }
 
-RegistrationResult send_registration(const RegistrationForm& form) {
-  const web::service::ServiceReply reply = web::service::call_service(
-      web::service::kRegister, shell::session().register_cookies, registration_body(form));
+RegistrationResult register_account(shell::SharedCookieString& register_cookies, const RegistrationForm& form) {
+  const web::service::ServiceReply reply =
+      web::service::call_service(web::service::kRegister, register_cookies, registration_body(form));
   RegistrationResult result;
   result.accepted = web::service::reply_code(reply) == "0";
   result.message = web::service::reply_message(reply);

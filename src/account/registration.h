@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "shell/shared_cookie_string.h"
+
 namespace account {
 
 struct RegistrationForm {
@@ -25,7 +27,7 @@ struct RegistrationResult {
   std::string message;    // GBK: the service's escape-decoded "msg", or the no-reply message
 };
 
-// Sends the registration with the session's register-page cookie string.
-RegistrationResult send_registration(const RegistrationForm& form);
+// Sends the registration with the register page's cookie string.
+RegistrationResult register_account(shell::SharedCookieString& register_cookies, const RegistrationForm& form);
 
 }  // namespace account

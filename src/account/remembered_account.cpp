@@ -1,6 +1,6 @@
 #include "account/remembered_account.h"
 
-#include "web/codecs.h"
+#include "shell/code_pages.h"
 
 namespace account {
 
@@ -35,6 +35,6 @@ RememberBoxes after_password_box_click(RememberBoxes boxes) {
   return boxes;
 }
 
-std::string store_unavailable_note() { return web::gbk("系统凭据存储不可用，无法记住密码"); }
+std::string store_unavailable_note() { return text::gbk("系统凭据存储不可用，无法记住密码"); }
 
 }  // namespace account

@@ -1,7 +1,7 @@
 #include "account/sign_in_flow.h"
 
 #include "account/password_digest.h"
-#include "shell/session_state.h"
+#include "shell/code_pages.h"
 #include "web/codecs.h"
 #include "web/reply_readers.h"
 #include "web/service_call.h"
@@ -13,21 +13,20 @@ namespace service = web::service;
 std::string sign_in_body(const std::string& user_name, const std::string& password, const std::string& code) {
   // The name and the code are percent-encoded so that "&", "=", "+" or "%" in them cannot
   // change the form; the password is only ever sent as its digest.
-  return "username=" + web::url_encode(user_name, true, true) + "&password=" + md5_hex(password) +
-         "&vercode=" + web::url_encode(code, true, true) + "&savedate=0";
+  return "username=" + web::url_encode(user_name, web::kFormValue) + "&password=" + md5_hex(password) +
+         "&vercode=" + web::url_encode(code, web::kFormValue) + "&savedate=0";
 }
 
 std::string page_token(const std::string& page) { return web::text_between(page, "basecrsfcode:'", "'"); }
 
 std::string welcome_message(const std::string& user_group, const std::string& user_name) {
-  return web::gbk("【") + user_group + web::gbk("】") + user_name + web::gbk(",欢迎您回来！");
+  return text::gbk("【") + user_group + text::gbk("】") + user_name + text::gbk(",欢迎您回来！");
 }
 
-std::string sign_in_unfinished_message() { return web::gbk("登录未能完成，请稍后重新打开程序再试。"); }
+std::string sign_in_unfinished_message() { return text::gbk("登录未能完成，请稍后重新打开程序再试。"); }
 
-SignInResult sign_in_requests(const std::string& user_name, const std::string& password,
-                              const std::string& code) {
-  shell::SessionState& session = shell::session();
+SignInResult sign_in_requests(shell::SessionState& session, const std::string& user_name,
+                              const std::string& password, const std::string& code) {
   SignInResult result;
   const service::ServiceReply reply =
       service::call_service(service::kSignIn, session.cookies, sign_in_body(user_name, password, code));
@@ -44,12 +43,12 @@ SignInResult sign_in_requests(const std::string& user_name, const std::string& p
 
   const std::string membership =
       service::call_service(service::kMembership, session.cookies,
-                            "csrfToken=" + web::url_encode(session.csrf_token, true, true))
+                            "csrfToken=" + web::url_encode(session.csrf_token, web::kFormValue))
           .body;
   // Both are shown: the group in the welcome box and on the window, the expiry beside it.
   result.user_group = service::shown_reply_text(web::decode_u_escapes(web::json_field(membership, "levename")));
   session.vip_expiry = service::shown_reply_text(web::json_field(membership, "utime"));
-  session.is_vip = result.user_group == web::gbk("VIP会员") ? 1 : 0;
+  session.is_vip = result.user_group == text::gbk("VIP会员") ? 1 : 0;
   result.kind = SignInResult::Kind::SignedIn;
   return result;
 }

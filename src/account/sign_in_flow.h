@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "shell/session_state.h"
+
 namespace account {
 
 // "username=<user>&password=<md5>&vercode=<code>&savedate=0", user and code percent-encoded.
@@ -33,7 +35,7 @@ std::string sign_in_unfinished_message();
 
 // Runs the sign-in against the service with the session's cookie string. On success it has
 // written csrf_token, vip_expiry and is_vip of the session, in that order.
-SignInResult sign_in_requests(const std::string& user_name, const std::string& password,
-                              const std::string& code);
+SignInResult sign_in_requests(shell::SessionState& session, const std::string& user_name,
+                              const std::string& password, const std::string& code);
 
 }  // namespace account

@@ -1,4 +1,5 @@
-// The one process-wide record of the sign-in, and the updater's process-wide texts.
+// The record of one sign-in. The conductor owns the one the program uses and hands it to the
+// windows it opens; the flows that need it take it as a parameter.
 #pragma once
 
 #include <atomic>
@@ -16,13 +17,7 @@ struct SessionState {
   SharedCookieString register_cookies;  // cookies of the register page
 };
 
-// The process-wide instance.
-SessionState& session();
-
-// Text of the update manifest as fetched at start-up (empty when the fetch failed).
-std::string& update_manifest();
-
-// Empties the texts of the session and the manifest: the end-of-program clean-up.
-void release_session_texts();
+// Empties the texts of the session: the end-of-program clean-up.
+void release_session_texts(SessionState& state);
 
 }  // namespace shell

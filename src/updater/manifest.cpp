@@ -1,16 +1,16 @@
 #include "updater/manifest.h"
 
+#include "shell/code_pages.h"
 #include "shell/gbk_chars.h"
-#include "web/codecs.h"
 #include "web/reply_readers.h"
 
 namespace updater {
 
-std::string version_marker() { return web::gbk("版本号：【"); }
-std::string notes_marker() { return web::gbk("更新内容：【"); }
-std::string download_url_marker() { return web::gbk("下载地址：【"); }
-std::string signature_marker() { return web::gbk("签名：【"); }
-std::string field_end_marker() { return web::gbk("】"); }
+std::string version_marker() { return text::gbk("版本号：【"); }
+std::string notes_marker() { return text::gbk("更新内容：【"); }
+std::string download_url_marker() { return text::gbk("下载地址：【"); }
+std::string signature_marker() { return text::gbk("签名：【"); }
+std::string field_end_marker() { return text::gbk("】"); }
 
 UpdateManifest read_manifest(std::string_view manifest_text) {
   const std::string end = field_end_marker();

@@ -7,7 +7,7 @@
 namespace updater {
 
 struct UpdateManifest {
-  std::string version;       // compared byte for byte with current_version
+  std::string version;       // dotted numbers, compared part by part with current_version
   std::string notes;         // may run over several lines (CR LF)
   std::string download_url;  // absolute address of the new program file
   std::string signature;     // Base64 Ed25519 signature of version + "\n" + SHA-256 hex of the file

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shell/code_pages.h"
 #include "shell/text.h"
-#include "web/codecs.h"
 
 namespace updater {
 namespace {
@@ -22,13 +22,13 @@ ProgressView progress_view(const DownloadProgress& progress) {
   ProgressView view;
   const double elapsed = progress.elapsed_ms > 0 ? static_cast<double>(progress.elapsed_ms) : 10.0;
   const double speed = static_cast<double>(progress.this_run) * 1000.0 / 1024.0 / elapsed;
-  view.speed_caption = text::number_text(text::round_half_away(speed, 2)) + web::gbk("KB/秒");
+  view.speed_caption = text::number_text(text::round_half_away(speed, 2)) + text::gbk("KB/秒");
 
   if (progress.total <= 0) {
     // Without a total there is no fraction to show: a busy bar and the bytes received.
     view.busy = true;
-    view.percent_caption = web::gbk("已完成：") + megabytes_text(progress.done);
-    view.size_caption = web::gbk("大小未知");
+    view.percent_caption = text::gbk("已完成：") + megabytes_text(progress.done);
+    view.size_caption = text::gbk("大小未知");
     return view;
   }
   const double done = static_cast<double>(progress.done);
@@ -39,13 +39,13 @@ ProgressView progress_view(const DownloadProgress& progress) {
                                      static_cast<double>(kProgressBarMaximum));
   view.bar_position = static_cast<int>(position);
   view.percent_caption =
-      web::gbk("已完成：") + text::number_text(text::round_half_away(done / total * 100.0, 0)) + "%";
+      text::gbk("已完成：") + text::number_text(text::round_half_away(done / total * 100.0, 0)) + "%";
   view.size_caption = megabytes_text(progress.total);
   return view;
 }
 
 std::string countdown_caption(int seconds_left) {
-  return web::gbk("更新完毕，等待") + std::to_string(seconds_left) + web::gbk("秒自动运行新版本……");
+  return text::gbk("更新完毕，等待") + std::to_string(seconds_left) + text::gbk("秒自动运行新版本……");
 }
 
 }  // namespace updater

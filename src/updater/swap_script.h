@@ -1,8 +1,11 @@
-// The small script that puts the downloaded program file in place of the running one. It
-// ends this process by its id, keeps a copy of the old file, replaces the program file by
-// one rename of the download (which already has the old mode and is on disk), starts the
-// program and removes the copy and itself. The program file is never missing or half
-// written, wherever the script is cut. Every name is quoted.
+// The small script that puts the downloaded program file in place of the running one: a
+// batch script on Windows, a shell script elsewhere. It ends this process by its id, keeps a
+// copy of the old file, puts the download in place of the program file with one move (on
+// POSIX systems the download already has the old mode and is on disk), starts the program
+// and removes the copy and itself. The program file is never missing or half written,
+// wherever the script is cut. The shell script quotes every name; the batch script names the
+// program only through an environment variable, expanded in a form chosen for that name
+// (swap_names.h), so the program's name is never written into it.
 #pragma once
 
 #include <filesystem>

@@ -1,11 +1,11 @@
 #include "updater/update_decision.h"
 
+#include "shell/code_pages.h"
 #include "shell/program_log.h"
 #include "updater/current_version.h"
 #include "updater/manifest.h"
 #include "updater/update_signature.h"
 #include "updater/version_order.h"
-#include "web/codecs.h"
 
 namespace updater {
 
@@ -64,7 +64,7 @@ UpdateCheckDecision decide_update(const UpdateManifest& manifest, bool online, s
 }
 
 std::string update_question(std::string_view version) {
-  return web::gbk("软件版本已更新至：") + version_to_show(version) + web::gbk("，是否更新？");
+  return text::gbk("软件版本已更新至：") + version_to_show(version) + text::gbk("，是否更新？");
 }
 
 }  // namespace updater

@@ -4,9 +4,7 @@
 #include <openssl/pem.h>
 
 #include <array>
-#include <cstdio>
 
-#include "shell/file_names.h"
 #include "shell/hex.h"
 #include "web/base64.h"
 
@@ -57,19 +55,6 @@ std::string Sha256Stream::finish_hex() {
 std::string sha256_hex(std::string_view bytes) {
   Sha256Stream stream;
   stream.update(bytes.data(), bytes.size());
-  return stream.finish_hex();
-}
-
-std::optional<std::string> sha256_hex_of_file(const std::string& path) {
-  std::FILE* file = shell::open_c_file(path, "rb");
-  if (!file) return std::nullopt;
-  Sha256Stream stream;
-  std::array<char, 65536> buffer{};
-  size_t got = 0;
-  while ((got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) stream.update(buffer.data(), got);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) return std::nullopt;
   return stream.finish_hex();
 }
 

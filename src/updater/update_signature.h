@@ -27,8 +27,6 @@ class Sha256Stream {
 };
 
 std::string sha256_hex(std::string_view bytes);
-// Digest of a whole file read in small pieces; nullopt when it cannot be read.
-std::optional<std::string> sha256_hex_of_file(const std::string& path);
 
 // version + "\n" + lower-case hex SHA-256: the text that is signed.
 std::string signed_update_text(std::string_view version, std::string_view sha256_hex);

@@ -1,38 +1,14 @@
 #include "web/codecs.h"
 
-#include <algorithm>
-
+#include "shell/code_pages.h"
 #include "shell/cut_at_zero.h"
-#include "shell/per_thread.h"
 #include "shell/gbk_chars.h"
 #include "shell/hex.h"
-#include "web/codec_converter.h"
 #include "web/codec_escapes.h"
 #include "web/ecma_string_literal.h"
 
 namespace web {
 namespace {
-
-bool all_ascii(std::string_view bytes) {
-  unsigned char any_high = 0;
-  for (const char c : bytes) any_high |= static_cast<unsigned char>(c);
-  return any_high < 0x80;
-}
-
-// Both code pages the client uses agree with ASCII on 0x00-0x7F, which makes pure-ASCII
-// text (most replies) cheap to convert without a converter.
-bool ascii_compatible(int code_page) { return code_page == kCodePageGbk || code_page == kCodePageUtf8; }
-
-void decode_into(std::string_view bytes, int code_page, std::u16string& out) {
-  if (ascii_compatible(code_page) && all_ascii(bytes)) {
-    const size_t base = out.size();
-    out.resize(base + bytes.size());
-    char16_t* o = out.data() + base;
-    for (size_t i = 0; i < bytes.size(); ++i) o[i] = static_cast<unsigned char>(bytes[i]);
-    return;
-  }
-  codec::decode(bytes, code_page, out);
-}
 
 // The text replacements that come before the evaluation, in one pass: every CR LF becomes
 // "{$}", a leading CR left over is dropped, every "\u" becomes "%u" and every apostrophe
@@ -117,43 +93,17 @@ std::string restore_after_evaluation(std::string_view text) {
 
 }  // namespace
 
-std::u16string multibyte_to_wide(std::string_view bytes, int code_page) {
-  std::u16string out;
-  decode_into(text::up_to_first_zero(bytes), code_page, out);
-  return out;
-}
-
-std::string wide_to_multibyte(std::u16string_view wide, int code_page) {
-  wide = text::up_to_first_zero(wide);
-  std::string out;
-  if (ascii_compatible(code_page) &&
-      std::all_of(wide.begin(), wide.end(), [](char16_t u) { return u < 0x80; })) {
-    out.assign(wide.begin(), wide.end());
-    return out;
-  }
-  codec::encode(wide, code_page, out);
-  return out;
-}
-
-std::string utf8_to_gbk(std::string_view utf8) {
-  return wide_to_multibyte(multibyte_to_wide(utf8, kCodePageUtf8), kCodePageGbk);
-}
-
-std::string gbk_to_utf8(std::string_view gbk_text) {
-  return wide_to_multibyte(multibyte_to_wide(gbk_text, kCodePageGbk), kCodePageUtf8);
-}
-
-std::string url_encode(std::string_view text, bool keep_unreserved, bool as_utf8) {
+std::string url_encode(std::string_view text, UrlEncoding encoding) {
   if (text.empty()) return {};
-  const std::string utf8 = as_utf8 ? gbk_to_utf8(text) : std::string();
-  const std::string_view bytes = as_utf8 ? std::string_view(utf8) : text;
+  const std::string utf8 = encoding.as_utf8 ? text::gbk_to_utf8(text) : std::string();
+  const std::string_view bytes = encoding.as_utf8 ? std::string_view(utf8) : text;
   std::string out;
   out.reserve(bytes.size() * 3);
   for (const char ch : bytes) {
     const auto b = static_cast<unsigned char>(ch);
     const bool unreserved = (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') ||
                             b == '-' || b == '.';
-    if (keep_unreserved && unreserved) {
+    if (encoding.keep_unreserved && unreserved) {
       out.push_back(ch);
     } else {
       out.push_back('%');
@@ -166,19 +116,19 @@ std::string url_encode(std::string_view text, bool keep_unreserved, bool as_utf8
 std::string decode_u_escapes_general(std::string_view text) {
   text = text::up_to_first_zero(text);
   std::u16string source;
-  if (all_ascii(text)) {
+  if (text::is_ascii(text)) {
     source.resize(2 * text.size());
     source.resize(prepare_into(reinterpret_cast<const unsigned char*>(text.data()), text.size(), source.data()));
   } else {
-    decode_into(prepare_for_evaluation(text), kCodePageGbk, source);
+    source = text::multibyte_to_wide(prepare_for_evaluation(text), text::kCodePageGbk);
   }
 
   std::string decoded;
   if (auto value = ecma::single_quoted_literal_value(source)) {
-    decoded = wide_to_multibyte(ecma::unescape(*value), kCodePageGbk);
+    decoded = text::wide_to_multibyte(ecma::unescape(*value), text::kCodePageGbk);
   }
   // A failed evaluation, or one that gave nothing, reads the prepared bytes as UTF-16LE.
-  if (decoded.empty()) decoded = utf16le_to_text(prepare_for_evaluation(text));
+  if (decoded.empty()) decoded = text::utf16le_to_text(prepare_for_evaluation(text));
   return restore_after_evaluation(decoded);
 }
 
@@ -186,34 +136,10 @@ std::string decode_u_escapes(std::string_view text) {
   text = text::up_to_first_zero(text);
   // Most replies are ASCII with \u escapes: one pass gives their code units directly.
   if (auto units = ecma::evaluate_ascii_reply(text)) {
-    const std::string decoded = wide_to_multibyte(*units, kCodePageGbk);
+    const std::string decoded = text::wide_to_multibyte(*units, text::kCodePageGbk);
     if (!decoded.empty()) return restore_after_evaluation(decoded);
   }
   return decode_u_escapes_general(text);
-}
-
-std::string utf16le_to_text(std::string_view bytes) {
-  size_t at = 0;
-  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-      static_cast<unsigned char>(bytes[1]) == 0xFE)
-    at = 2;  // a byte-order mark is not part of the text
-  std::u16string wide;
-  wide.reserve((bytes.size() - at) / 2);
-  for (; at + 1 < bytes.size(); at += 2) {  // an odd last byte is dropped
-    wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[at]) |
-                                         (static_cast<unsigned char>(bytes[at + 1]) << 8)));
-  }
-  return wide_to_multibyte(wide, kCodePageGbk);
-}
-
-long char_count(std::string_view gbk_text) {
-  gbk_text = text::up_to_first_zero(gbk_text);
-  if (all_ascii(gbk_text)) return static_cast<long>(gbk_text.size());
-  // Reused so counting on every keystroke allocates nothing.
-  std::u16string& wide = shell::per_thread<std::u16string>();
-  wide.clear();
-  if (!codec::decode(gbk_text, kCodePageGbk, wide)) return 0;
-  return static_cast<long>(wide.size());
 }
 
 }  // namespace web

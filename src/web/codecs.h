@@ -1,6 +1,5 @@
-// Conversions between the client's GBK text and the service's UTF-8, percent-encoding,
-// \u-escape decoding and the character count. All pure functions, safe on any thread.
-// "The ANSI code page" is always code page 936 here, never the machine's locale.
+// Percent-encoding and \u-escape decoding of the service's texts. All pure functions, safe
+// on any thread. The code-page conversions they build on are the shell's (shell/code_pages.h).
 #pragma once
 
 #include <string>
@@ -8,31 +7,19 @@
 
 namespace web {
 
-constexpr int kCodePageGbk = 936;
-constexpr int kCodePageUtf8 = 65001;
+// How url_encode writes the text. By default every byte becomes "%XX", the GBK bytes as they are.
+struct UrlEncoding {
+  bool keep_unreserved = false;  // letters, digits, "-" and "." stay as they are
+  bool as_utf8 = false;          // the GBK text is converted to UTF-8 first
+};
+// A value of a form or query that the service reads: UTF-8, unreserved characters kept.
+inline constexpr UrlEncoding kFormValue{.keep_unreserved = true, .as_utf8 = true};
 
-// Decodes bytes (up to the first zero byte) in the code page into UTF-16 code units.
-std::u16string multibyte_to_wide(std::string_view bytes, int code_page = kCodePageUtf8);
-// Encodes UTF-16 (up to the first zero unit) in the code page; unmappable characters -> "?".
-std::string wide_to_multibyte(std::u16string_view wide, int code_page = kCodePageGbk);
-
-std::string utf8_to_gbk(std::string_view utf8);
-std::string gbk_to_utf8(std::string_view gbk);
-
-// GBK text of a UTF-8 source literal: gbk("请输入账号").
-inline std::string gbk(std::string_view utf8_literal) { return utf8_to_gbk(utf8_literal); }
-
-std::string url_encode(std::string_view text, bool keep_unreserved = false, bool as_utf8 = false);
+std::string url_encode(std::string_view text, UrlEncoding encoding = {});
 
 // Turns a JSON string value, exactly as the reply carries it, into GBK text: the body of a
 // single-quoted literal evaluated by ECMAScript 3rd-edition rules, then unescape().
 // Evaluated by our own code; reply text never reaches a script engine.
 std::string decode_u_escapes(std::string_view text);
-
-// Reads the bytes as UTF-16LE and converts them to GBK.
-std::string utf16le_to_text(std::string_view bytes);
-
-// Number of UTF-16 code units of the GBK text once decoded.
-long char_count(std::string_view gbk_text);
 
 }  // namespace web

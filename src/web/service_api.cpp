@@ -1,9 +1,9 @@
 #include "web/service_api.h"
 
 #include "build_constants.h"
+#include "shell/code_pages.h"
 #include "shell/overridable_setting.h"
 #include "shell/text.h"
-#include "web/codecs.h"
 
 namespace web::service {
 
@@ -49,7 +49,7 @@ std::string url(std::string_view path) {
 std::string decode_reply(std::string_view body, const Endpoint& endpoint) {
   if (endpoint.reply == ReplyForm::Bytes) return std::string(body);
   std::string text = text::bytes_to_text(body);
-  return endpoint.reply == ReplyForm::Utf8Text ? utf8_to_gbk(text) : text;
+  return endpoint.reply == ReplyForm::Utf8Text ? text::utf8_to_gbk(text) : text;
 }
 
 }  // namespace web::service

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "shell/code_pages.h"
 #include "shell/gbk_chars.h"
 #include "shell/program_log.h"
 #include "web/codecs.h"
@@ -50,7 +51,7 @@ std::string shown_reply_text(std::string_view text) {
 
 std::string reply_code(const ServiceReply& reply) { return json_field(reply.body, "code"); }
 
-std::string unreadable_reply_message() { return gbk("服务器返回了无法识别的内容，请稍后重试。"); }
+std::string unreadable_reply_message() { return text::gbk("服务器返回了无法识别的内容，请稍后重试。"); }
 
 std::string reply_message(const ServiceReply& reply) {
   if (!reply.arrived()) return no_reply_message(reply.no_reply);
@@ -59,7 +60,7 @@ std::string reply_message(const ServiceReply& reply) {
 }
 
 std::string server_error_message(long status) {
-  return gbk("服务器出错（HTTP ") + std::to_string(status) + gbk("），请稍后重试。");
+  return text::gbk("服务器出错（HTTP ") + std::to_string(status) + text::gbk("），请稍后重试。");
 }
 
 bool looks_like_service_json(std::string_view body) {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "shell/code_pages.h"
 #include "shell/gbk_chars.h"
-#include "web/codecs.h"
 
 namespace workspace {
 namespace {
@@ -16,7 +16,7 @@ bool at_crlf(std::string_view s, std::size_t i) { return i + 1 < s.size() && s[i
 // Whether the character at byte i ends a sentence: 。！？； in GBK, or ! ? ; in ASCII.
 bool is_sentence_end(std::string_view s, std::size_t i, std::size_t width) {
   if (width == 1) return s[i] == '!' || s[i] == '?' || s[i] == ';';
-  static const std::string marks = web::gbk("。！？；");
+  static const std::string marks = text::gbk("。！？；");
   for (std::size_t m = 0; m + 1 < marks.size(); m += 2) {
     if (s[i] == marks[m] && s[i + 1] == marks[m + 1]) return true;
   }
@@ -50,7 +50,7 @@ class PartFiller {
   // Puts the bytes [from, to) into parts: into the current one if they fit, else into a new
   // one if they fit there, else piece by piece at the next finer level.
   void place(std::size_t from, std::size_t to, Level level) {
-    const long chars = web::char_count(article_.substr(from, to - from));
+    const long chars = text::char_count(article_.substr(from, to - from));
     if (part_chars_ + chars <= max_chars_ || (part_chars_ == 0 && level == Level::Character)) {
       extend(to, chars);
       return;

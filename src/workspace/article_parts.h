@@ -11,7 +11,7 @@
 namespace workspace {
 
 // Splits an article (GBK, line breaks CR LF) into parts of at most max_chars characters each
-// (web::char_count). Greedy: each part takes as many whole paragraphs (ending in CR LF) as
+// (text::char_count). Greedy: each part takes as many whole paragraphs (ending in CR LF) as
 // fit; a paragraph longer than a part starts a part and is filled in whole sentences (ending
 // after a run of 。！？；!?; or at CR LF); a sentence longer than a part starts a part and is
 // cut between characters, never inside a double-byte character or between CR and LF.

@@ -1,6 +1,6 @@
 #include "workspace/article_rules.h"
 
-#include "web/codecs.h"
+#include "shell/code_pages.h"
 
 namespace workspace {
 
@@ -16,25 +16,25 @@ std::string with_crlf_line_breaks(const std::string& text) {
 }
 
 std::string article_refusal(const std::string& article) {
-  if (article.empty()) return web::gbk("亲,内容不能为空的哦！");
-  if (web::char_count(article) > kMaxArticleChars) {
-    return web::gbk("亲,你输入的文字过多,为保证重写质量请低于2000字！");
+  if (article.empty()) return text::gbk("亲,内容不能为空的哦！");
+  if (text::char_count(article) > kMaxArticleChars) {
+    return text::gbk("亲,你输入的文字过多,为保证重写质量请低于2000字！");
   }
   return {};
 }
 
 std::string count_caption(long count) {
-  return count > kMaxArticleChars ? web::gbk("超额啦！") : std::to_string(count);
+  return count > kMaxArticleChars ? text::gbk("超额啦！") : std::to_string(count);
 }
 
 ModeChoice allowed_mode(int chosen, bool is_vip) {
   if (is_vip || chosen == 0) return ModeChoice{chosen, {}};
-  return ModeChoice{0, web::gbk("你还不是VIP会员，注册会员请使用V1写作")};
+  return ModeChoice{0, text::gbk("你还不是VIP会员，注册会员请使用V1写作")};
 }
 
 MembershipCaptions membership_captions(bool is_vip, const std::string& vip_expiry) {
-  if (!is_vip) return MembershipCaptions{web::gbk("注册会员"), {}};
-  return MembershipCaptions{web::gbk("VIP会员"), web::gbk("VIP会员到期时间：") + vip_expiry};
+  if (!is_vip) return MembershipCaptions{text::gbk("注册会员"), {}};
+  return MembershipCaptions{text::gbk("VIP会员"), text::gbk("VIP会员到期时间：") + vip_expiry};
 }
 
 }  // namespace workspace

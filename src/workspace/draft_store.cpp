@@ -6,7 +6,7 @@
 #include <exception>
 
 #include "shell/overridable_setting.h"
-#include "web/codecs.h"
+#include "shell/code_pages.h"
 #include "workspace/user_data_location.h"
 
 namespace workspace {
@@ -77,11 +77,11 @@ std::string draft_failure_message(int error) {
     case SQLITE_NOMEM: reason = "内存不足"; break;
     default: reason = "文件无法使用"; break;
   }
-  return web::gbk("草稿无法保存：") + web::gbk(reason);
+  return text::gbk("草稿无法保存：") + text::gbk(reason);
 }
 
 std::string draft_moved_aside_message(const std::string& moved_to) {
-  return web::gbk("草稿文件无法读取，已移至 ") + web::utf8_to_gbk(moved_to) + web::gbk("，并新建了草稿文件。");
+  return text::gbk("草稿文件无法读取，已移至 ") + text::utf8_to_gbk(moved_to) + text::gbk("，并新建了草稿文件。");
 }
 
 DraftStore::DraftStore(std::string path, int busy_timeout_ms) : db_(std::move(path), busy_timeout_ms) {}

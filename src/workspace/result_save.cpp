@@ -1,6 +1,6 @@
 #include "workspace/result_save.h"
 
-#include "web/codecs.h"
+#include "shell/code_pages.h"
 
 namespace workspace {
 
@@ -19,15 +19,15 @@ std::string save_failure_message(shell::SaveOutcome outcome) {
     case shell::SaveOutcome::Saved:
       return {};
     case shell::SaveOutcome::NotPermitted:
-      return web::gbk("无法写入该文件：权限不足");
+      return text::gbk("无法写入该文件：权限不足");
     case shell::SaveOutcome::NameTooLong:
-      return web::gbk("文件名太长，请换一个短一些的名字再保存。");
+      return text::gbk("文件名太长，请换一个短一些的名字再保存。");
     case shell::SaveOutcome::NoSuchFolder:
-      return web::gbk("保存失败：文件夹不存在，请换一个位置再试。");
+      return text::gbk("保存失败：文件夹不存在，请换一个位置再试。");
     case shell::SaveOutcome::Failed:
       break;
   }
-  return web::gbk("保存失败，请换一个位置再试。");
+  return text::gbk("保存失败，请换一个位置再试。");
 }
 
 }  // namespace workspace

@@ -1,6 +1,6 @@
 #include "workspace/rewrite.h"
 
-#include "shell/session_state.h"
+#include "shell/code_pages.h"
 #include "web/codecs.h"
 #include "web/json_text.h"
 #include "web/reply_readers.h"
@@ -19,8 +19,9 @@ const service::Endpoint& endpoint_for(bool is_vip) {
 bool stop_asked(const StopFlag& stop) { return stop && stop->load(); }
 
 // One request of the pass.
-RewriteOutcome rewrite_once(RewriteView& view, const RewriteInput& input, int mode, bool is_vip) {
-  RewriteOutcome outcome = rewrite_request(input.article, mode, is_vip, input.stop.get());
+RewriteOutcome rewrite_once(shell::SessionState& session, RewriteView& view, const RewriteInput& input, int mode,
+                            bool is_vip) {
+  RewriteOutcome outcome = rewrite_request(session.cookies, input.article, mode, is_vip, input.stop.get());
   if (outcome.stopped) return outcome;
   if (!outcome.accepted) {
     view.show_failure(outcome.failure_message, outcome.page_to_open);
@@ -32,9 +33,10 @@ RewriteOutcome rewrite_once(RewriteView& view, const RewriteInput& input, int mo
 
 }  // namespace
 
-RewriteOutcome rewrite_request(const std::string& article, int mode, bool is_vip, const std::atomic<bool>* stop) {
+RewriteOutcome rewrite_request(shell::SharedCookieString& cookies, const std::string& article, int mode,
+                               bool is_vip, const std::atomic<bool>* stop) {
   const service::ServiceReply reply =
-      service::call_service(endpoint_for(is_vip), shell::session().cookies, rewrite_body(article, mode), {},
+      service::call_service(endpoint_for(is_vip), cookies, rewrite_body(article, mode), {},
                             service::CallWaiting{kRewriteReplyWaitSeconds, stop});
   if (!reply.arrived()) {
     RewriteOutcome outcome;
@@ -68,7 +70,7 @@ RewriteOutcome rewrite_outcome(const service::ServiceReply& reply, bool is_vip) 
 }
 
 std::string rewrite_body(const std::string& article, int mode) {
-  return "Center=" + web::url_encode(article, true, true) + "&Cate=" + std::to_string(mode + 1) +
+  return "Center=" + web::url_encode(article, web::kFormValue) + "&Cate=" + std::to_string(mode + 1) +
          "&vfcode=";
 }
 
@@ -83,20 +85,20 @@ RewriteReply read_rewrite_reply(const std::string& body, bool is_vip) {
 }
 
 std::string refusal_message() {
-  return web::gbk("伪原创失败，可能是积分不足导致请前往") + service::host_name() + web::gbk("充值积分！");
+  return text::gbk("伪原创失败，可能是积分不足导致请前往") + service::host_name() + text::gbk("充值积分！");
 }
 
-std::string status_working() { return web::gbk("内容转换中请稍后..."); }
-std::string status_waiting_caption() { return web::gbk("正在改写…"); }
-std::string status_succeeded() { return web::gbk("转换成功"); }
-std::string status_failed() { return web::gbk("转换失败"); }
-std::string status_stopped() { return web::gbk("已停止等待"); }
+std::string status_working() { return text::gbk("内容转换中请稍后..."); }
+std::string status_waiting_caption() { return text::gbk("正在改写…"); }
+std::string status_succeeded() { return text::gbk("转换成功"); }
+std::string status_failed() { return text::gbk("转换失败"); }
+std::string status_stopped() { return text::gbk("已停止等待"); }
 
-std::string result_count_caption(const std::string& box_text) { return std::to_string(web::char_count(box_text)); }
+std::string result_count_caption(const std::string& box_text) { return std::to_string(text::char_count(box_text)); }
 
-void rewrite_worker(const RewriteInput& input, RewriteView& view) {
+void rewrite_worker(shell::SessionState& session, const RewriteInput& input, RewriteView& view) {
   view.mark_results_old();
-  const bool is_vip = shell::session().is_vip.load() == 1;
+  const bool is_vip = session.is_vip.load() == 1;
 
   // The selection is read again before each mode after the first: a change to a higher mode
   // while a request runs adds a request in that mode.
@@ -104,7 +106,7 @@ void rewrite_worker(const RewriteInput& input, RewriteView& view) {
   for (int mode = 0; mode < kModeCount && !stop_asked(input.stop); ++mode) {
     const int selected = mode == 0 ? input.mode : view.selected_mode();
     if (selected != mode) continue;
-    const RewriteOutcome outcome = rewrite_once(view, input, mode, is_vip);
+    const RewriteOutcome outcome = rewrite_once(session, view, input, mode, is_vip);
     if (outcome.stopped) break;
     any_accepted = outcome.accepted || any_accepted;
   }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "shell/session_state.h"
 #include "web/service_call.h"
 #include "workspace/article_rules.h"
 
@@ -72,8 +73,8 @@ struct RewriteOutcome {
 // membership. Waits up to kRewriteReplyWaitSeconds for the reply, or until `stop` is set.
 // A server error or a reply that is not the service's JSON says so; only a JSON refusal
 // names the points and opens the home page.
-RewriteOutcome rewrite_request(const std::string& article, int mode, bool is_vip,
-                               const std::atomic<bool>* stop = nullptr);
+RewriteOutcome rewrite_request(shell::SharedCookieString& cookies, const std::string& article, int mode,
+                               bool is_vip, const std::atomic<bool>* stop = nullptr);
 
 // What the outcome of a request that got a reply is: accepted, a server fault, an
 // unreadable reply, or a refusal.
@@ -93,11 +94,10 @@ std::string status_stopped();    // "已停止等待"
 // The count label text of a result box: its character count in decimal.
 std::string result_count_caption(const std::string& box_text);
 
-// One pass of rewrite_worker, on the calling thread. Uses the session's cookies and
-// membership. A refusal shows the points message and opens the home page; a request that
+// One pass, on the calling thread, with the session's cookies and membership. A refusal shows the points message and opens the home page; a request that
 // got no reply says why, and opens nothing. Ends with the status: "转换成功" when at least
 // one request was accepted, "转换失败" when every request was refused or failed (or none
 // was made), "已停止等待" when the writer stopped waiting.
-void rewrite_worker(const RewriteInput& input, RewriteView& view);
+void rewrite_worker(shell::SessionState& session, const RewriteInput& input, RewriteView& view);
 
 }  // namespace workspace

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "web/codecs.h"
+#include "shell/code_pages.h"
 #include "workspace/word_segments.h"
 
 namespace workspace {
@@ -32,6 +32,16 @@ class WordNumbers {
   std::unordered_map<std::string_view, int> numbers_;
 };
 
+// Number of CR LF pairs in the segment: a box shows each as one line feed. Words hold none,
+// and the word breaker never splits a pair.
+std::size_t line_breaks_in(std::string_view text, const WordSegment& segment) {
+  if (segment.is_word) return 0;
+  std::size_t count = 0;
+  const std::string_view bytes = text.substr(segment.start, segment.length);
+  for (std::size_t i = 0; i + 1 < bytes.size(); ++i) count += bytes[i] == '\r' && bytes[i + 1] == '\n' ? 1 : 0;
+  return count;
+}
+
 int whole_percent_half_up(long part, long whole) {
   if (whole <= 0) return 0;
   return static_cast<int>((200 * static_cast<long long>(part) + whole) / (2 * static_cast<long long>(whole)));
@@ -52,6 +62,14 @@ RewriteChanges compare_rewrite(const std::string& before, const std::string& aft
   long total_chars = 0;
   for (const WordSegment* word : after_words) total_chars += word->chars;
 
+  // Where each segment of the after text starts in the box's UTF-16 text.
+  std::vector<std::size_t> box_starts(after_segments.size());
+  std::size_t box_position = 0;
+  for (std::size_t i = 0; i < after_segments.size(); ++i) {
+    box_starts[i] = box_position;
+    box_position += static_cast<std::size_t>(after_segments[i].chars) - line_breaks_in(after, after_segments[i]);
+  }
+
   dtl::Diff<int> diff(a, b);
   diff.compose();
 
@@ -63,16 +81,19 @@ RewriteChanges compare_rewrite(const std::string& before, const std::string& aft
     const WordSegment& word = *after_words[next_after++];
     if (info.type != dtl::SES_ADD) continue;
     changed_chars += word.chars;
+    const auto box_length = static_cast<std::size_t>(word.chars);
     if (!result.changed.empty() && result.changed.back().start + result.changed.back().length == word.start) {
       result.changed.back().length += word.length;
+      result.changed.back().box_length += box_length;
     } else {
-      result.changed.push_back({word.start, word.length});
+      const auto index = static_cast<std::size_t>(&word - after_segments.data());
+      result.changed.push_back({word.start, word.length, box_starts[index], box_length});
     }
   }
   result.rate_percent = whole_percent_half_up(changed_chars, total_chars);
   return result;
 }
 
-std::string rate_caption(int percent) { return web::gbk("改写率 ") + std::to_string(percent) + "%"; }
+std::string rate_caption(int percent) { return text::gbk("改写率 ") + std::to_string(percent) + "%"; }
 
 }  // namespace workspace

@@ -12,6 +12,10 @@ namespace workspace {
 struct ChangedSpan {
   std::size_t start = 0;   // byte range in the after text (GBK)
   std::size_t length = 0;
+  // The same range in UTF-16 units of the after text as a box shows it, each CR LF there
+  // one line feed, so the window highlights it without decoding the text again.
+  std::size_t box_start = 0;
+  std::size_t box_length = 0;
 };
 
 struct RewriteChanges {

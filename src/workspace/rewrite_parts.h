@@ -33,7 +33,7 @@ std::string part_failed_message(int part, const std::string& reason);
 // Rewrites `parts` in order in `mode`; a refusal or no reply stops the run, keeping the
 // parts already done, and so does `stop` (between parts and during one), silently. Ends with
 // "转换成功" when every part went through, "已停止等待" when stopped, else "转换失败".
-void rewrite_parts_worker(const std::vector<std::string>& parts, int mode, PartsView& view,
-                          const StopFlag& stop = nullptr);
+void rewrite_parts_worker(shell::SessionState& session, const std::vector<std::string>& parts, int mode,
+                          PartsView& view, const StopFlag& stop = nullptr);
 
 }  // namespace workspace

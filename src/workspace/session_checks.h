@@ -1,10 +1,11 @@
 // The two small exchanges of the workspace: the periodic check that the sign-in is still
 // valid, and the daily check-in. Both use the session's cookies and run on the calling
-// thread (the UI thread), blocking it for the length of the request.
+// thread, blocking it for the length of the request (the window calls them on a worker).
 #pragma once
 
 #include <string>
 
+#include "shell/session_state.h"
 #include "web/service_call.h"
 
 namespace workspace {
@@ -27,7 +28,7 @@ enum class SessionCheck {
 SessionCheck session_check_result(const web::service::ServiceReply& reply);
 
 // Sends the watchdog request with the session's token and cookies.
-SessionCheck check_sign_in();
+SessionCheck check_sign_in(shell::SessionState& session);
 
 // The status line while the service cannot be reached, and its longer explanation.
 std::string unreachable_status();       // "无法连接，稍后重试"
@@ -41,6 +42,6 @@ std::string signed_out_message();
 std::string check_in_message(const web::service::ServiceReply& reply);
 
 // Sends the check-in and returns the message to show.
-std::string check_in();
+std::string check_in(shell::SessionState& session);
 
 }  // namespace workspace

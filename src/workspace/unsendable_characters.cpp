@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "web/codecs.h"
+#include "shell/code_pages.h"
 
 namespace workspace {
 
 namespace {
 
 bool survives_gbk(std::u16string_view character) {
-  const std::string gbk = web::wide_to_multibyte(character, web::kCodePageGbk);
-  return !gbk.empty() && web::multibyte_to_wide(gbk, web::kCodePageGbk) == character;
+  const std::string gbk = text::wide_to_multibyte(character, text::kCodePageGbk);
+  return !gbk.empty() && text::multibyte_to_wide(gbk, text::kCodePageGbk) == character;
 }
 
 bool is_high_surrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
@@ -45,7 +45,7 @@ std::string unsendable_question(const UnsendableCharacters& found) {
     listed += character;
   }
   return "文章中有 " + std::to_string(found.places.size()) + " 个字符无法发送给服务器，将以“?”代替：" +
-         web::wide_to_multibyte(listed, web::kCodePageUtf8) + "。是否继续？";
+         text::wide_to_multibyte(listed, text::kCodePageUtf8) + "。是否继续？";
 }
 
 }  // namespace workspace

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "shell/code_pages.h"
 #include "shell/cut_at_zero.h"
-#include "shell/per_thread.h"
 #include "shell/gbk_chars.h"
-#include "web/codecs.h"
+#include "shell/per_thread.h"
 
 namespace workspace {
 namespace {
@@ -35,7 +35,7 @@ Utf16Text decode_mapped(std::string_view gbk_text) {
       out.units.push_back(static_cast<char16_t>(static_cast<unsigned char>(gbk_text[i])));
       out.byte_at.push_back(i);
     } else {
-      const std::u16string decoded = web::multibyte_to_wide(gbk_text.substr(i, width), web::kCodePageGbk);
+      const std::u16string decoded = text::multibyte_to_wide(gbk_text.substr(i, width), text::kCodePageGbk);
       for (std::size_t k = 0; k < decoded.size(); ++k) {
         out.units.push_back(decoded[k]);
         out.byte_at.push_back(k == 0 ? i : i + width);

@@ -13,7 +13,7 @@ namespace workspace {
 struct WordSegment {
   std::size_t start = 0;   // byte offset in the GBK text
   std::size_t length = 0;  // bytes, never 0
-  long chars = 0;          // UTF-16 units, as web::char_count counts them
+  long chars = 0;          // UTF-16 units, as text::char_count counts them
   bool is_word = false;    // false: punctuation, white space or a symbol
 };
 

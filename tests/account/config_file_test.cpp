@@ -8,10 +8,10 @@
 #include <fstream>
 
 #include "account/profile_file.h"
+#include "shell/code_pages.h"
 #include "shell/install_kind.h"
 #include "shell/program_end.h"
 #include "support/temp_folder.h"
-#include "web/codecs.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ class ConfigFileTest : public ::testing::Test {
 TEST_F(ConfigFileTest, EveryValueReadsBackExactly) {
   const std::string tricky_bytes[] = {
       "alice",
-      web::gbk("张三丰"),
+      text::gbk("张三丰"),
       " leading and trailing blanks ",
       "\"quoted\"",
       "'single'",
@@ -38,7 +38,7 @@ TEST_F(ConfigFileTest, EveryValueReadsBackExactly) {
       std::string("\x03\x06 x\x03", 5),   // become line breaks once shifted
       std::string("\xF9") + "\x19" + "x", // zero, then a blank that is not at an end
       "\t",
-      web::gbk("密码 with spaces 和符号 &=+%"),
+      text::gbk("密码 with spaces 和符号 &=+%"),
   };
   for (const std::string& value : tricky_bytes) {
     SCOPED_TRACE(testing::PrintToString(value));

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "account/gui/hint_text.h"
-#include "web/codecs.h"
+#include "shell/code_pages.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ class HintTextTest : public QObject {
   void empty_box_shows_grey_hint_with_and_without_focus_and_typing_removes_it() {
     auto* box = make_box<QLineEdit>(window_, {10, 10, 300, 30});
     auto* other = make_box<QLineEdit>(window_, {10, 60, 300, 30});
-    QVERIFY(account::attach_hint_text(window_, box, web::gbk("请输入账号")));
+    QVERIFY(account::attach_hint_text(window_, box, text::gbk("请输入账号")));
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_));
     other->setFocus();
@@ -82,8 +82,8 @@ class HintTextTest : public QObject {
     auto* left = make_box<QLineEdit>(window_, {10, 10, 360, 40});
     auto* right = make_box<QLineEdit>(window_, {10, 60, 360, 40});
     right->setAlignment(Qt::AlignRight);
-    account::attach_hint_text(window_, left, web::gbk("提示"));
-    account::attach_hint_text(window_, right, web::gbk("提示"));
+    account::attach_hint_text(window_, left, text::gbk("提示"));
+    account::attach_hint_text(window_, right, text::gbk("提示"));
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_));
     QTRY_VERIFY(pixels_of(left, kGrey) > 5);
@@ -99,7 +99,7 @@ class HintTextTest : public QObject {
   void multi_line_box_wraps_the_hint_from_the_top_left() {
     auto* box = make_box<QPlainTextEdit>(window_, {10, 10, 120, 200});
     box->setFrameShape(QFrame::NoFrame);
-    account::attach_hint_text(window_, box, web::gbk("一段很长的提示文字会在这里换行显示"));
+    account::attach_hint_text(window_, box, text::gbk("一段很长的提示文字会在这里换行显示"));
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_));
     QTRY_VERIFY(pixels_of(box, kGrey) > 20);
@@ -117,9 +117,9 @@ class HintTextTest : public QObject {
   void attaching_again_replaces_text_and_colour_and_the_parent_is_prepared_once() {
     QList<QLineEdit*> boxes;
     for (int i = 0; i < 4; ++i) boxes << make_box<QLineEdit>(window_, {10, 10 + 40 * i, 300, 30});
-    for (QLineEdit* box : boxes) account::attach_hint_text(window_, box, web::gbk("第一次"));
+    for (QLineEdit* box : boxes) account::attach_hint_text(window_, box, text::gbk("第一次"));
     const QColor red{200, 0, 0};
-    account::attach_hint_text(window_, boxes[0], web::gbk("第二次"), red, true);
+    account::attach_hint_text(window_, boxes[0], text::gbk("第二次"), red, true);
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_));
     QTRY_VERIFY(pixels_of(boxes[0], red) > 10);
@@ -134,8 +134,8 @@ class HintTextTest : public QObject {
     auto* silent = make_box<QLineEdit>(window_, {10, 10, 300, 30});
     auto* defaulted = make_box<QLineEdit>(window_, {10, 60, 300, 30});
     QVERIFY(account::attach_hint_text(window_, silent, ""));
-    QVERIFY(account::attach_hint_text(window_, defaulted, web::gbk("默认颜色"), QColor(1, 2, 3), false));
-    QVERIFY(!account::attach_hint_text(window_, window_, web::gbk("不是编辑框")));
+    QVERIFY(account::attach_hint_text(window_, defaulted, text::gbk("默认颜色"), QColor(1, 2, 3), false));
+    QVERIFY(!account::attach_hint_text(window_, window_, text::gbk("不是编辑框")));
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_));
     QTRY_VERIFY(pixels_of(defaulted, kGrey) > 10);

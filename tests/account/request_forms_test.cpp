@@ -4,7 +4,7 @@
 #include "account/password_digest.h"
 #include "account/registration.h"
 #include "account/sign_in_flow.h"
-#include "web/codecs.h"
+#include "shell/code_pages.h"
 
 namespace {
 
@@ -12,14 +12,14 @@ TEST(PasswordDigest, IsLowerCaseHexMd5OfTheGbkBytes) {
   EXPECT_EQ(account::md5_hex(""), "d41d8cd98f00b204e9800998ecf8427e");
   EXPECT_EQ(account::md5_hex("abc"), "900150983cd24fb0d6963f7d28e17f72");
   // GBK bytes of 中文 are D6 D0 CE C4; their digest, not that of the UTF-8 form.
-  EXPECT_EQ(account::md5_hex(web::gbk("中文")), account::md5_hex("\xD6\xD0\xCE\xC4"));
-  EXPECT_NE(account::md5_hex(web::gbk("中文")), account::md5_hex("中文"));
+  EXPECT_EQ(account::md5_hex(text::gbk("中文")), account::md5_hex("\xD6\xD0\xCE\xC4"));
+  EXPECT_NE(account::md5_hex(text::gbk("中文")), account::md5_hex("中文"));
 }
 
 TEST(SignInBody, EncodesNameAndCodeAndSendsOnlyTheDigest) {
   EXPECT_EQ(account::sign_in_body("a&b=c", "p+w%", "1 2"),
             "username=a%26b%3Dc&password=" + account::md5_hex("p+w%") + "&vercode=1%202&savedate=0");
-  EXPECT_EQ(account::sign_in_body(web::gbk("张"), "", ""),
+  EXPECT_EQ(account::sign_in_body(text::gbk("张"), "", ""),
             "username=%E5%BC%A0&password=d41d8cd98f00b204e9800998ecf8427e&vercode=&savedate=0");
 }
 
@@ -42,7 +42,7 @@ TEST(RegistrationChecks, ReportOnlyTheFirstEmptyBoxInOrder) {
       {{" ", " ", " ", " "}, ""},  // blanks count as content
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(account::first_missing_field_message(c.form), web::gbk(c.message)) << c.message;
+    EXPECT_EQ(account::first_missing_field_message(c.form), text::gbk(c.message)) << c.message;
   }
 }
 

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unistd.h>
 
 #include "account/captcha_request.h"
@@ -21,16 +22,17 @@
 #include "account/gui/credential_store.h"
 #include "account/gui/sign_in_window.h"
 #include "account/profile_file.h"
+#include "app/conductor.h"
 #include "box_recorder.h"
 #include "reference_service.h"
-#include "shell/entry/conductor.h"
+#include "shell/code_pages.h"
 #include "shell/gui/message_box.h"
 #include "shell/gui/picture_button.h"
 #include "shell/gui/qt_text.h"
+#include "shell/gui/return_path.h"
 #include "shell/session_state.h"
 #include "temp_folder.h"
 #include "updater/manifest.h"
-#include "web/codecs.h"
 #include "web/service_api.h"
 #include "workspace/gui/workspace_window.h"
 
@@ -62,6 +64,23 @@ SignInWindow* sign_in_window() {
   return nullptr;
 }
 
+// The credential store answers later; the test waits for the answer.
+account::StoredPassword stored_password() {
+  QObject context;
+  std::optional<account::StoredPassword> answer;
+  account::read_remembered_password(shell::ReturnPath(&context),
+                                    [&answer](const account::StoredPassword& stored) { answer = stored; });
+  if (!QTest::qWaitFor([&answer] { return answer.has_value(); }, 10000)) qFatal("the credential store never answered");
+  return *answer;
+}
+
+void forget_stored_password() {
+  QObject context;
+  bool answered = false;
+  account::forget_remembered_password(shell::ReturnPath(&context), [&answered](account::StoreStatus) { answered = true; });
+  if (!QTest::qWaitFor([&answered] { return answered; }, 10000)) qFatal("the credential store never answered");
+}
+
 qint64 picture_key(QLabel* box) { return box->pixmap().isNull() ? 0 : box->pixmap().cacheKey(); }
 
 }  // namespace
@@ -80,12 +99,9 @@ class SignInWindowTest : public QObject {
   void init() {
     config_dir_ = std::make_unique<accounttest::TempFolder>();
     account::config::override_path_for_testing(config_file());
-    account::forget_remembered_password();
+    forget_stored_password();
     boxes_.clear();
     service_->clear_faults();
-    shell::session().csrf_token.clear();
-    shell::session().vip_expiry.clear();
-    shell::session().is_vip = 0;
   }
 
   void cleanup() {
@@ -123,7 +139,7 @@ class SignInWindowTest : public QObject {
     QVERIFY(!child<QCheckBox>(window, "选择框_记住密码")->isChecked());
     // The captcha as sent, and its cookies in the session record.
     QVERIFY(!child<QLabel>(window, "图片框1")->pixmap().isNull());
-    QVERIFY(!service_->captcha_code(shell::session().cookies.snapshot()).empty());
+    QVERIFY(!service_->captcha_code(session().cookies.snapshot()).empty());
     QVERIFY(boxes_.texts().isEmpty());
   }
 
@@ -150,9 +166,9 @@ class SignInWindowTest : public QObject {
     QTest::mouseClick(child<shell::PictureButton>(window, "图形按钮3"), Qt::LeftButton);
 
     QTRY_COMPARE(boxes_.texts(), QStringList{QStringLiteral("【%1】%2,欢迎您回来！").arg(group, user)});
-    QVERIFY(!shell::session().csrf_token.empty());
-    QCOMPARE(shell::session().is_vip.load(), is_vip);
-    QCOMPARE(shell::from_gbk(shell::session().vip_expiry), expiry);
+    QVERIFY(!session().csrf_token.empty());
+    QCOMPARE(session().is_vip.load(), is_vip);
+    QCOMPARE(shell::from_gbk(session().vip_expiry), expiry);
     QCOMPARE(workspace_windows().size(), 1);
     workspace::WorkspaceWindow* workspace_window = workspace_windows().first();
     QVERIFY(workspace_window->isVisible());
@@ -174,7 +190,7 @@ class SignInWindowTest : public QObject {
     QVERIFY(window && window->isVisible());
     QCOMPARE(child<QLineEdit>(window, "编辑框1")->text(), QString(testsupport::kDemoUser));
     QCOMPARE(child<QLineEdit>(window, "编辑框2")->text(), QString(testsupport::kDemoPassword));
-    QVERIFY(shell::session().csrf_token.empty());
+    QVERIFY(session().csrf_token.empty());
     QVERIFY(workspace_windows().isEmpty());
     QVERIFY(!std::filesystem::exists(config_file()));
     // The attempt spent the captcha: a new picture, an empty code box, and the new code works.
@@ -246,8 +262,7 @@ class SignInWindowTest : public QObject {
 
   void a_stalled_service_leaves_the_window_showing_while_the_captcha_comes() {
     service_->set_fault(web::service::kCaptcha.path, "stall", 3);
-    account::prefetch_login_captcha();
-    SignInWindow* window = open_with_check({updater::UpdateCheckResult::Outcome::Current, {}});
+    SignInWindow* window = open_with_check({updater::UpdateCheckResult::Outcome::Current, {}}, Prefetch::LoginCaptcha);
     QVERIFY(window && window->isVisible());
     auto* captcha = child<QLabel>(window, "图片框1");
     QCOMPARE(captcha->text(), QStringLiteral("验证码加载中…"));
@@ -304,7 +319,7 @@ class SignInWindowTest : public QObject {
     QCOMPARE(account::config::read_value(account::config::kUserNameKey), std::string(testsupport::kDemoUser));
     QCOMPARE(raw_config("pass"), std::string());  // the password never goes into the file
     QVERIFY(raw_config("username") != testsupport::kDemoUser);  // stored scrambled
-    const account::StoredPassword stored = account::read_remembered_password();
+    const account::StoredPassword stored = stored_password();
     QCOMPARE(stored.status, account::StoreStatus::Ok);
     QCOMPARE(stored.password, std::string(testsupport::kDemoPassword));
 
@@ -318,7 +333,7 @@ class SignInWindowTest : public QObject {
     QTest::mouseClick(child<QCheckBox>(window, "选择框_记住账号"), Qt::LeftButton);
     sign_in_and_wait(window);
     QCOMPARE(account::config::read_value(account::config::kUserNameKey), std::string());
-    QCOMPARE(account::read_remembered_password().status, account::StoreStatus::NotFound);
+    QCOMPARE(stored_password().status, account::StoreStatus::NotFound);
 
     window = open_window();
     QVERIFY(child<QLineEdit>(window, "编辑框1")->text().isEmpty());
@@ -338,7 +353,7 @@ class SignInWindowTest : public QObject {
     child<QLineEdit>(window, "编辑框3")->setText(QString::fromStdString(current_code()));
     sign_in_and_wait(window);
     QCOMPARE(raw_config("pass"), std::string());
-    QCOMPARE(account::read_remembered_password().password, std::string(testsupport::kVipPassword));
+    QCOMPARE(stored_password().password, std::string(testsupport::kVipPassword));
   }
 
   void without_a_credential_store_the_password_is_not_remembered() {
@@ -381,7 +396,7 @@ class SignInWindowTest : public QObject {
     QVERIFY(login_tab->look().contains("login_unselected"));
     QTRY_VERIFY(picture_key(register_captcha) != 0);
     const qint64 first = picture_key(register_captcha);
-    const std::string first_code = service_->captcha_code(shell::session().register_cookies.snapshot());
+    const std::string first_code = service_->captcha_code(session().register_cookies.snapshot());
     QVERIFY(!first_code.empty());
     // A second press on the same page fetches another captcha.
     QTest::mouseClick(register_tab, Qt::LeftButton);
@@ -437,7 +452,7 @@ class SignInWindowTest : public QObject {
     child<QLineEdit>(window, "编辑框5")->setText(password);
     child<QLineEdit>(window, "编辑框6")->setText(QStringLiteral("someone@example.com"));
     child<QLineEdit>(window, "编辑框7")->setText(
-        QString::fromStdString(service_->captcha_code(shell::session().register_cookies.snapshot())));
+        QString::fromStdString(service_->captcha_code(session().register_cookies.snapshot())));
     QTest::mouseClick(child<shell::PictureButton>(window, "图形按钮4"), Qt::LeftButton);
     // The worker reports from its own thread; the login page is selected around the message.
     QTRY_COMPARE(boxes_.texts(), QStringList{QStringLiteral("注册成功，请返回登录")});
@@ -464,7 +479,7 @@ class SignInWindowTest : public QObject {
     child<QLineEdit>(window, "编辑框5")->setText(QStringLiteral("x"));
     child<QLineEdit>(window, "编辑框6")->setText(QStringLiteral("a@example.com"));
     child<QLineEdit>(window, "编辑框7")->setText(
-        QString::fromStdString(service_->captcha_code(shell::session().register_cookies.snapshot())));
+        QString::fromStdString(service_->captcha_code(session().register_cookies.snapshot())));
     QTest::mouseClick(child<shell::PictureButton>(window, "图形按钮4"), Qt::LeftButton);
     QTRY_COMPARE(boxes_.texts(), QStringList{QStringLiteral("该账号已被注册，请换一个")});
     // The attempt spent the register captcha: a new picture and an empty code box.
@@ -490,7 +505,7 @@ class SignInWindowTest : public QObject {
     child<QLineEdit>(window, "编辑框5")->setText(QStringLiteral("pw"));
     child<QLineEdit>(window, "编辑框6")->setText(QStringLiteral("late@example.com"));
     child<QLineEdit>(window, "编辑框7")->setText(
-        QString::fromStdString(service_->captcha_code(shell::session().register_cookies.snapshot())));
+        QString::fromStdString(service_->captcha_code(session().register_cookies.snapshot())));
     service_->set_fault("/zb_users/plugin/tavro_us/cmd.php?act=reg", "stall", 3);
     QTest::mouseClick(child<shell::PictureButton>(window, "图形按钮4"), Qt::LeftButton);
     QTest::qWait(1000);  // the worker has read the boxes and waits for the stalled reply
@@ -501,7 +516,7 @@ class SignInWindowTest : public QObject {
   void accepted_update_offer_hands_over_to_the_update_window() {
     account::config::write_value(account::config::kUserNameKey, testsupport::kDemoUser);
     const updater::UpdateManifest manifest =
-        updater::read_manifest(web::gbk("版本号：【2.4】\r\n更新内容：【新版本】\r\n"));
+        updater::read_manifest(text::gbk("版本号：【2.4】\r\n更新内容：【新版本】\r\n"));
     QPointer<SignInWindow> window = open_with_check({updater::UpdateCheckResult::Outcome::Accepted, manifest});
     QVERIFY(window);  // closing waits until the opening has run to its end
     QVERIFY(!window->isVisible());
@@ -527,22 +542,27 @@ class SignInWindowTest : public QObject {
     return window;
   }
 
-  SignInWindow* open_with_check(const updater::UpdateCheckResult& check) {
+  // Whether the login captcha is fetched ahead, as the program does before the window system
+  // comes up.
+  enum class Prefetch { None, LoginCaptcha };
+
+  SignInWindow* open_with_check(const updater::UpdateCheckResult& check, Prefetch prefetch = Prefetch::None) {
     orderly_ends_ = 0;
     forced_exits_ = 0;
-    shell::ConductorParts parts;
+    app::ConductorParts parts;
     parts.fetch_update = [] { return updater::UpdateFacts{}; };
     parts.settle_update = [check](const updater::UpdateFacts&) { return check; };
     parts.end_program = [this] { ++orderly_ends_; };
     parts.force_exit = [this] { ++forced_exits_; };
-    conductor_ = std::make_unique<shell::Conductor>(std::move(parts));
-    QSignalSpy opened(conductor_.get(), &shell::Conductor::opening_finished);
+    conductor_ = std::make_unique<app::Conductor>(std::move(parts));
+    if (prefetch == Prefetch::LoginCaptcha) account::prefetch_login_captcha(conductor_->session());
+    QSignalSpy opened(conductor_.get(), &app::Conductor::opening_finished);
     conductor_->open();
     if (!opened.wait(10000)) qFatal("the opening did not finish");
     return sign_in_window();
   }
 
-  std::string current_code() const { return service_->captcha_code(shell::session().cookies.snapshot()); }
+  std::string current_code() const { return service_->captcha_code(session().cookies.snapshot()); }
 
   void type_login(QWidget* window, const QString& user, const QString& password, const std::string& code) {
     child<QLineEdit>(window, "编辑框1")->setText(user);
@@ -562,11 +582,14 @@ class SignInWindowTest : public QObject {
     return shown;
   }
 
+  // The session record of the conductor that opened the window.
+  shell::SessionState& session() const { return *conductor_->session(); }
+
   std::string config_file() const { return config_dir_->file("Config.ini"); }
   std::string raw_config(const char* key) const { return account::profile::read_string(config_file(), "User", key); }
 
   std::unique_ptr<testsupport::ReferenceService> service_;
-  std::unique_ptr<shell::Conductor> conductor_;
+  std::unique_ptr<app::Conductor> conductor_;
   int orderly_ends_ = 0;
   int forced_exits_ = 0;
   std::unique_ptr<accounttest::TempFolder> config_dir_;

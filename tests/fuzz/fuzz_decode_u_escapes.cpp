@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "fuzz_support.h"
+#include "shell/code_pages.h"
 #include "shell/text.h"
 #include "web/codec_escapes.h"
 #include "web/codecs.h"
@@ -35,9 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   require(decoded == web::decode_u_escapes_general(input));
   require(decoded.find('\0') == std::string::npos);
   if (decoded.find_first_of("\x80\xFF") == std::string::npos) {
-    require(web::utf8_to_gbk(web::gbk_to_utf8(decoded)) == decoded);
+    require(text::utf8_to_gbk(text::gbk_to_utf8(decoded)) == decoded);
   }
   if (nothing_to_decode(input)) require(decoded == input);
-  require(web::char_count(decoded) <= static_cast<long>(decoded.size()));
+  require(text::char_count(decoded) <= static_cast<long>(decoded.size()));
   return 0;
 }

@@ -8,8 +8,8 @@
 #include <atomic>
 #include <thread>
 
+#include "shell/code_pages.h"
 #include "shell/gui/message_box.h"
-#include "web/codecs.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ class MessageBoxTest : public QObject {
     // inside it: a worker asks for its own box, and later the modal box is answered.
     QTimer::singleShot(100, [&] {
       worker = std::thread([&] {
-        shell::info_box(web::gbk("伪原创失败"));
+        shell::info_box(text::gbk("伪原创失败"));
         worker_done = true;
       });
     });
@@ -49,7 +49,7 @@ class MessageBoxTest : public QObject {
         modal->close();
       }
     });
-    shell::info_box(web::gbk("签到成功"));
+    shell::info_box(text::gbk("签到成功"));
 
     QVERIFY2(worker_box_held_back, "the worker's box was shown under a modal box it could not use");
     QTRY_VERIFY(visible_box(QStringLiteral("伪原创失败")) != nullptr);
@@ -62,11 +62,11 @@ class MessageBoxTest : public QObject {
   void boxesOfTwoWorkersAreBothUsable() {
     std::atomic<int> done{0};
     std::thread first([&] {
-      shell::info_box(web::gbk("第一条"));
+      shell::info_box(text::gbk("第一条"));
       ++done;
     });
     std::thread second([&] {
-      shell::info_box(web::gbk("第二条"));
+      shell::info_box(text::gbk("第二条"));
       ++done;
     });
     QTRY_VERIFY(visible_box(QStringLiteral("第一条")) && visible_box(QStringLiteral("第二条")));

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "shell/code_pages.h"
 #include "support/temp_folder.h"
 #include "updater/manifest.h"
 #include "updater/update_signature.h"
-#include "web/codecs.h"
 
 namespace fs = std::filesystem;
 
@@ -63,7 +63,7 @@ TEST_F(SignUpdateTool, SignsAFieldTheClientAccepts) {
 
   // Without --gbk the same field comes out as UTF-8 text.
   const ToolRun utf8 = run_tool("sign " + path("key.pem") + " 2.4 " + path("program"));
-  EXPECT_EQ(utf8.output, web::gbk_to_utf8(gbk.output));
+  EXPECT_EQ(utf8.output, text::gbk_to_utf8(gbk.output));
 }
 
 TEST_F(SignUpdateTool, RefusesToOverwriteAKeyAndReportsBadInput) {

@@ -16,17 +16,17 @@
 #include <thread>
 #include <vector>
 
-#include "test_files.h"
 #include "reference_service.h"
+#include "shell/code_pages.h"
+#include "test_files.h"
 #include "updater/download.h"
 #include "updater/manifest.h"
 #include "updater/swap_script.h"
+#include "updater/update_decision.h"
 #include "updater/update_origins.h"
 #include "updater/update_signature.h"
-#include "updater/update_decision.h"
 #include "updater/url_reader.h"
 #include "updater/verified_update.h"
-#include "web/codecs.h"
 
 namespace fs = std::filesystem;
 using updater::DownloadProgress;
@@ -51,7 +51,7 @@ std::string random_bytes(size_t count, unsigned seed) {
 }
 
 
-std::string utf8(const std::string& gbk_text) { return web::gbk_to_utf8(gbk_text); }
+std::string utf8(const std::string& gbk_text) { return text::gbk_to_utf8(gbk_text); }
 
 class UpdateDownload : public ::testing::Test {
  protected:
@@ -237,12 +237,12 @@ TEST_F(UpdateDownload, AcceptsTheSignedReleaseAndRefusesEverythingElse) {
                                            stranger->private_pem, updater::signed_update_text("2.5", digest)))),
        "更新文件签名无效，已取消更新。"},
       {"no signature", manifest_with_signature(""), "更新文件缺少签名，已取消更新。"},
-      {"404 page", web::gbk("版本号：【2.4】") + missing_url + updater::signature_field(foreign),
+      {"404 page", text::gbk("版本号：【2.4】") + missing_url + updater::signature_field(foreign),
        "下载更新失败（服务器返回 404）。"},
-      {"body cut short", web::gbk("版本号：【2.4】") + short_url + updater::signature_field(foreign),
+      {"body cut short", text::gbk("版本号：【2.4】") + short_url + updater::signature_field(foreign),
        "下载未完成，更新文件不完整。"},
-      {"no address", web::gbk("版本号：【2.4】") + updater::signature_field(foreign), "不能打开该URL!"},
-      {"not http", web::gbk("版本号：【2.4】下载地址：【file:///etc/passwd】") + updater::signature_field(foreign),
+      {"no address", text::gbk("版本号：【2.4】") + updater::signature_field(foreign), "不能打开该URL!"},
+      {"not http", text::gbk("版本号：【2.4】下载地址：【file:///etc/passwd】") + updater::signature_field(foreign),
        "不能打开该URL!"},
   };
   for (const Case& c : cases) {

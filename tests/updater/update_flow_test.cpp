@@ -24,7 +24,7 @@
 #include "http_fetch.h"
 #include "reference_service.h"
 #include "account/gui/sign_in_window.h"
-#include "shell/entry/conductor.h"
+#include "app/conductor.h"
 #include "shell/gui/application.h"
 #include "shell/gui/message_box.h"
 #include "shell/gui/qt_text.h"
@@ -35,7 +35,6 @@
 #include "updater/program_place.h"
 #include "updater/update_origins.h"
 #include "updater/update_signature.h"
-#include "web/codecs.h"
 #include "web/service_api.h"
 
 namespace fs = std::filesystem;
@@ -156,8 +155,8 @@ int child_main(int argc, char** argv) {
   if (mode == QLatin1String("check-packaged")) shell::set_install_kind(shell::InstallKind::PackageManaged);
 
   // The real conductor with the real check, orderly end and forced exit.
-  shell::Conductor conductor;
-  QSignalSpy opened(&conductor, &shell::Conductor::opening_finished);
+  app::Conductor conductor;
+  QSignalSpy opened(&conductor, &app::Conductor::opening_finished);
   conductor.open();
   // The check waits for the network on a worker; what it decides follows its end.
   if (!opened.wait(60000)) std::_Exit(6);

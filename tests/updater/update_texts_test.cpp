@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "shell/code_pages.h"
 #include "support/temp_folder.h"
 #include "test_files.h"
 #include "updater/current_version.h"
@@ -18,19 +19,18 @@
 #include "updater/update_decision.h"
 #include "updater/update_ending.h"
 #include "updater/update_messages.h"
-#include "updater/version_order.h"
 #include "updater/update_signature.h"
+#include "updater/version_order.h"
 #include "web/base64.h"
-#include "web/codecs.h"
 
 namespace {
 
 using shell::InstallKind;
 using updater::DownloadProgress;
 using updater::UpdateCheckDecision;
-using web::gbk;
+using text::gbk;
 
-std::string utf8(const std::string& gbk_text) { return web::gbk_to_utf8(gbk_text); }
+std::string utf8(const std::string& gbk_text) { return text::gbk_to_utf8(gbk_text); }
 
 // Base64 of 64 bytes: shaped like an Ed25519 signature, which is all the decision looks at.
 const std::string kWellFormedSignature = web::base64_encode(std::string(64, '\x5a'));

@@ -7,11 +7,11 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "shell/code_pages.h"
 #include "shell/gui/application.h"
 #include "shell/gui/message_box.h"
 #include "updater/gui/update_window.h"
 #include "updater/manifest.h"
-#include "web/codecs.h"
 
 using updater::UpdateWindow;
 
@@ -29,7 +29,7 @@ class UpdateWindowTest : public QObject {
 
   void init() {
     boxes_shown_ = 0;
-    manifest_ = updater::read_manifest(web::gbk(
+    manifest_ = updater::read_manifest(text::gbk(
         "下载地址：【http://127.0.0.1:1/release/app】\r\n"
         "更新内容：【1、改写更通顺\r\n2、修复签到】\r\n版本号：【2.4】\r\n"));
   }
@@ -81,7 +81,7 @@ class UpdateWindowTest : public QObject {
   }
 
   void missingNotesLeaveTheBoxEmpty() {
-    UpdateWindow window(updater::read_manifest(web::gbk("版本号：【2.4】")));
+    UpdateWindow window(updater::read_manifest(text::gbk("版本号：【2.4】")));
     QCOMPARE(window.findChild<QPlainTextEdit*>(QStringLiteral("超级编辑框1"))->toPlainText(), QString());
   }
 

@@ -14,7 +14,7 @@
 #include "reference_service.h"
 #include "shell/gbk_chars.h"
 #include "shell/shared_cookie_string.h"
-#include "web/codecs.h"
+#include "shell/code_pages.h"
 #include "web/service_api.h"
 #include "web/service_call.h"
 #include "web_test_support.h"
@@ -185,7 +185,7 @@ TEST_F(BoundedReply, TheMessageShownIsCutBetweenCharactersAtFourKilobytes) {
     const service::ServiceReply reply = call(service::kSignIn);
     ASSERT_TRUE(reply.arrived());
     const std::string shown = service::reply_message(reply);
-    const std::string whole = web::utf8_to_gbk(c.message);
+    const std::string whole = text::utf8_to_gbk(c.message);
     EXPECT_EQ(shown.size(), c.shown);
     EXPECT_EQ(whole.substr(0, shown.size()), shown);
     EXPECT_TRUE(text::at_char_boundary(whole, shown.size()));

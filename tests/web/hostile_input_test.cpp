@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "regex/regex_wrapper.h"
+#include "shell/code_pages.h"
 #include "shell/text.h"
 #include "web/codecs.h"
 #include "web/reply_readers.h"
@@ -62,14 +63,14 @@ TEST(HostileInput, EveryRoutineReturnsAResult) {
   for (const std::string& input : hostile_inputs()) {
     const std::string decoded = web::decode_u_escapes(input);
     EXPECT_EQ(decoded.find('\0'), std::string::npos);
-    EXPECT_GE(web::char_count(input), 0);
-    EXPECT_LE(web::char_count(input), static_cast<long>(input.size()));
-    EXPECT_EQ(web::utf8_to_gbk(web::gbk_to_utf8(web::utf8_to_gbk(input))), web::utf8_to_gbk(input))
+    EXPECT_GE(text::char_count(input), 0);
+    EXPECT_LE(text::char_count(input), static_cast<long>(input.size()));
+    EXPECT_EQ(text::utf8_to_gbk(text::gbk_to_utf8(text::utf8_to_gbk(input))), text::utf8_to_gbk(input))
         << "GBK text from UTF-8 survives a round trip";
-    const std::string encoded = web::url_encode(input, true, true);
+    const std::string encoded = web::url_encode(input, web::kFormValue);
     EXPECT_EQ(encoded.find_first_not_of("%-.0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"),
               std::string::npos);
-    EXPECT_LE(web::utf16le_to_text(input).size(), input.size());
+    EXPECT_LE(text::utf16le_to_text(input).size(), input.size());
 
     const std::string value = web::json_field(input, "code");
     EXPECT_LE(value.size(), input.size());
@@ -99,7 +100,7 @@ TEST(HostileInput, MegabyteEscapedReplyDecodes) {
   for (int i = 0; i < 100000; ++i) reply += "\\u4e2d\\r\\n";
   const std::string decoded = web::decode_u_escapes(reply);
   EXPECT_EQ(decoded.size(), 100000u * 4);
-  EXPECT_EQ(decoded.substr(0, 4), web::gbk("中") + "\r\n");
+  EXPECT_EQ(decoded.substr(0, 4), text::gbk("中") + "\r\n");
 }
 
 }  // namespace

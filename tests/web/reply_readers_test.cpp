@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "regex/regex_wrapper.h"
-#include "web/codecs.h"
+#include "shell/code_pages.h"
 
 namespace {
 
-using web::gbk;
+using text::gbk;
 
 TEST(JsonField, TakesTheFirstMemberHoldingKeyAndColon) {
   struct Case {

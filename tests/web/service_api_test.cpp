@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "build_constants.h"
-#include "web/codecs.h"
+#include "shell/code_pages.h"
 #include "web/http_transport.h"
 #include "web/service_api.h"
 
@@ -48,7 +48,7 @@ TEST_F(ServiceAddress, HostNameHomePageAndUrlsFollowTheOrigin) {
 
 TEST(DecodeReply, CutAtTheFirstZeroByteThenConvertedWhereTheEndpointSendsUtf8) {
   const std::string utf8_msg = "{\"code\":\"1\",\"msg\":\"验证码错误\"}";
-  const std::string gbk_msg = web::gbk(utf8_msg);
+  const std::string gbk_msg = text::gbk(utf8_msg);
   const std::vector<std::tuple<const char*, std::string, Endpoint, std::string>> cases = {
       {"sign-in reply converted", utf8_msg, kSignIn, gbk_msg},
       {"watchdog reply converted", utf8_msg, kWatchdog, gbk_msg},

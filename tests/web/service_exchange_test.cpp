@@ -8,10 +8,11 @@
 
 #include "reference_service.h"
 #include "service_client.h"
-#include "web_test_support.h"
+#include "shell/code_pages.h"
 #include "web/codecs.h"
 #include "web/service_api.h"
 #include "web/web_request.h"
+#include "web_test_support.h"
 
 namespace {
 
@@ -79,8 +80,8 @@ TEST_F(ServiceExchange, RequestCarriesCookieFirstThenTheCompletedBlockInOrder) {
        "POST /__test/echo HTTP/1.1", {accept, referer, lang, kUserAgent, form}, std::string("b\0y\xFFtes", 7)},
       {"empty POST body", 1, "", "", false, "", "", "POST /__test/echo HTTP/1.1",
        {accept, referer, lang, kUserAgent, form}, ""},
-      {"GBK body goes out as given", 1, web::gbk("用户=张三"), "", false, "", "", "POST /__test/echo HTTP/1.1",
-       {accept, referer, lang, kUserAgent, form}, web::gbk("用户=张三")},
+      {"GBK body goes out as given", 1, text::gbk("用户=张三"), "", false, "", "", "POST /__test/echo HTTP/1.1",
+       {accept, referer, lang, kUserAgent, form}, text::gbk("用户=张三")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -170,7 +171,7 @@ TEST_F(ServiceExchange, ErrorStatusComesBackWithItsBodyAndCookies) {
 }
 
 std::string redirect_to(const std::string& origin, const std::string& target, int code = 302) {
-  return origin + "/__test/redirect?code=" + std::to_string(code) + "&to=" + web::url_encode(target, true);
+  return origin + "/__test/redirect?code=" + std::to_string(code) + "&to=" + web::url_encode(target, {.keep_unreserved = true});
 }
 
 TEST_F(ServiceExchange, RedirectsFollowedOnlyWhereSafeAndCookiesStayWithTheService) {

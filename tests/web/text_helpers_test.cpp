@@ -5,7 +5,7 @@
 #include <tuple>
 #include <vector>
 
-#include "web/codecs.h"
+#include "shell/code_pages.h"
 #include "web/web_request.h"
 
 namespace {
@@ -31,7 +31,7 @@ TEST(HeaderNameAndValue, SplitAtTheFirstColonAndTrimSpacesOnly) {
 }
 
 TEST(TextBefore, TextInFrontOfTheFirstMarkerAtOrAfterStart) {
-  const std::string gbk = web::gbk("中文");  // D6 D0 CE C4: "\xD0\xCE" spans two characters
+  const std::string gbk = text::gbk("中文");  // D6 D0 CE C4: "\xD0\xCE" spans two characters
   const std::vector<std::tuple<const char*, std::string, std::string, long, bool, std::string>> cases = {
       {"found", "Set-Cookie: a=1", ": ", 0, false, "Set-Cookie"},
       {"not found", "Set-Cookie:a=1", ": ", 0, false, ""},

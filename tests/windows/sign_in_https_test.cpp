@@ -10,8 +10,8 @@
 
 #include "account/captcha_request.h"
 #include "account/sign_in_flow.h"
+#include "shell/code_pages.h"
 #include "shell/session_state.h"
-#include "web/codecs.h"
 #include "web/service_api.h"
 #include "web/service_call.h"
 
@@ -48,27 +48,27 @@ class ServiceOverHttps : public ::testing::Test {
     control_ = environment("REWRITE_TEST_UPDATE_ORIGIN");
     ASSERT_FALSE(origin_.empty()) << "REWRITE_TEST_SERVICE_ORIGIN names the service";
     web::service::override_origin_for_testing(origin_);
-    shell::session().cookies.assign("");
   }
+  shell::SessionState session_;
   std::string origin_;
   std::string control_;
 };
 
 TEST_F(ServiceOverHttps, ADemoAccountSignsInWithItsCaptcha) {
-  const std::string picture = account::fetch_captcha(shell::session().cookies);
+  const std::string picture = account::fetch_captcha(session_.cookies);
   ASSERT_FALSE(picture.empty()) << "no captcha over HTTPS";
-  const std::string code = captcha_code(control_, shell::session().cookies.snapshot());
+  const std::string code = captcha_code(control_, session_.cookies.snapshot());
   ASSERT_EQ(code.size(), 4u);
 
-  const account::SignInResult result = account::sign_in_requests("demo", "demo123", code);
-  ASSERT_EQ(result.kind, account::SignInResult::Kind::SignedIn) << web::gbk_to_utf8(result.message);
-  EXPECT_EQ(web::gbk_to_utf8(result.user_group), "注册会员");
-  EXPECT_FALSE(shell::session().csrf_token.empty());
+  const account::SignInResult result = account::sign_in_requests(session_, "demo", "demo123", code);
+  ASSERT_EQ(result.kind, account::SignInResult::Kind::SignedIn) << text::gbk_to_utf8(result.message);
+  EXPECT_EQ(text::gbk_to_utf8(result.user_group), "注册会员");
+  EXPECT_FALSE(session_.csrf_token.empty());
 }
 
 TEST_F(ServiceOverHttps, AWrongCaptchaIsRefusedWithTheServicesMessage) {
-  ASSERT_FALSE(account::fetch_captcha(shell::session().cookies).empty());
-  const account::SignInResult result = account::sign_in_requests("demo", "demo123", "0000x");
+  ASSERT_FALSE(account::fetch_captcha(session_.cookies).empty());
+  const account::SignInResult result = account::sign_in_requests(session_, "demo", "demo123", "0000x");
   EXPECT_EQ(result.kind, account::SignInResult::Kind::Refused);
   EXPECT_FALSE(result.message.empty());
 }

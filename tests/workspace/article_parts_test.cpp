@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "shell/code_pages.h"
 #include "shell/gbk_chars.h"
-#include "web/codecs.h"
 #include "workspace/article_parts.h"
 
 namespace {
 
-using web::gbk;
+using text::gbk;
 using Parts = std::vector<std::string>;
 
 std::string repeat(const std::string& unit, int times) {
@@ -82,7 +82,7 @@ TEST(SplitArticle, PartsJoinToTheArticleAndStayWithinTheLimit) {
       std::string joined;
       for (const std::string& part : parts) {
         EXPECT_FALSE(part.empty());
-        EXPECT_LE(web::char_count(part), max_chars);
+        EXPECT_LE(text::char_count(part), max_chars);
         EXPECT_TRUE(text::at_char_boundary(article, joined.size()));
         EXPECT_FALSE(joined.size() > 0 && joined.back() == '\r' && part.front() == '\n');
         joined += part;

@@ -2,12 +2,12 @@
 // of registered members and the membership captions.
 #include <gtest/gtest.h>
 
-#include "web/codecs.h"
+#include "shell/code_pages.h"
 #include "workspace/article_rules.h"
 
 namespace {
 
-using web::gbk;
+using text::gbk;
 
 std::string repeat(const std::string& unit, int times) {
   std::string out;
@@ -46,7 +46,7 @@ TEST(LineBreaks, EveryLineFeedBecomesCrLfOnce) {
   };
   for (const auto& c : cases) EXPECT_EQ(workspace::with_crlf_line_breaks(c.given), c.expected) << c.given;
   // Each break counts as the two characters the service receives.
-  EXPECT_EQ(web::char_count(workspace::with_crlf_line_breaks(gbk("一\n二"))), 4);
+  EXPECT_EQ(text::char_count(workspace::with_crlf_line_breaks(gbk("一\n二"))), 4);
 }
 
 TEST(CountCaption, ShowsTheCountUpToTheLimitAndAWarningAbove) {

@@ -18,7 +18,7 @@
 
 #include "../shell/child_process.h"
 #include "support/temp_folder.h"
-#include "web/codecs.h"
+#include "shell/code_pages.h"
 #include "workspace/draft_saver.h"
 #include "workspace/draft_store.h"
 #include "workspace/history_store.h"
@@ -260,7 +260,7 @@ TEST_F(DraftStoreTest, ASaveThatCannotBeWrittenSaysWhyUntilOneIs) {
     saver.save_article("alice", "kept while it fails");
     const std::optional<DraftEvent> failed = events.first(DraftEvent::Kind::Failed);
     ASSERT_TRUE(failed.has_value());
-    EXPECT_EQ(web::gbk_to_utf8(failed->message), "草稿无法保存：文件夹不可写");
+    EXPECT_EQ(text::gbk_to_utf8(failed->message), "草稿无法保存：文件夹不可写");
     EXPECT_EQ(events.count(DraftEvent::Kind::Saved), 0);
     saver.save_article("alice", "the newer text");
 
@@ -282,7 +282,7 @@ TEST(DraftFailureMessage, SaysTheReasonForEachKindOfFailure) {
       {SQLITE_NOMEM, "草稿无法保存：内存不足"},
       {SQLITE_MISMATCH, "草稿无法保存：文件无法使用"},
   };
-  for (const auto& c : cases) EXPECT_EQ(web::gbk_to_utf8(workspace::draft_failure_message(c.error)), c.message);
+  for (const auto& c : cases) EXPECT_EQ(text::gbk_to_utf8(workspace::draft_failure_message(c.error)), c.message);
 }
 
 TEST_F(DraftStoreTest, StoreFilesAndTheirFolderArePrivateToTheUser) {

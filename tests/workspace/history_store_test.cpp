@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "shell/code_pages.h"
 #include "support/temp_folder.h"
-#include "web/codecs.h"
 #include "workspace/history_store.h"
 
 namespace {
 
-using web::gbk;
+using text::gbk;
 using workspace::HistoryEntry;
 using workspace::HistoryOpen;
 using workspace::HistoryStore;
@@ -31,8 +31,8 @@ HistoryEntry entry(const std::string& account, long long time_ms, const std::str
   e.mode = static_cast<int>(time_ms % 3);
   e.before = before;
   e.after = after;
-  e.before_count = web::char_count(before);
-  e.after_count = web::char_count(after);
+  e.before_count = text::char_count(before);
+  e.after_count = text::char_count(after);
   e.rate_percent = static_cast<int>(time_ms % 101);
   return e;
 }

@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "web/codecs.h"
+#include "shell/code_pages.h"
 #include "workspace/history_texts.h"
 
 namespace {
 
-using web::gbk;
+using text::gbk;
 
 TEST(HistoryTexts, PackedTextsComeBackByteForByte) {
   const struct {
@@ -76,8 +76,8 @@ TEST(HistoryTexts, LengthsNoClientWritesAreRefusedBeforeAnyMemoryIsTaken) {
 TEST(HistoryTexts, SearchMatchesWholeCharactersOnly) {
   // In "你好" (C4 E3 BA C3) the middle bytes E3 BA are a character of their own.
   const std::string straddling("\xE3\xBA");
-  ASSERT_EQ(web::char_count(straddling), 1);
-  ASSERT_NE(web::gbk_to_utf8(straddling), "?");
+  ASSERT_EQ(text::char_count(straddling), 1);
+  ASSERT_NE(text::gbk_to_utf8(straddling), "?");
   const struct {
     const char* what;
     std::string text, needle;

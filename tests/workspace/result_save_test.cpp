@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "web/codecs.h"
+#include "shell/code_pages.h"
 #include "workspace/result_save.h"
 
 namespace {
@@ -34,7 +34,7 @@ TEST(ResultSave, ANameWithoutAnExtensionBecomesATextFile) {
 
 TEST(ResultSave, EachReasonHasItsOwnMessageAndASavedFileNone) {
   EXPECT_EQ(workspace::save_failure_message(SaveOutcome::Saved), "");
-  EXPECT_EQ(workspace::save_failure_message(SaveOutcome::NotPermitted), web::gbk("无法写入该文件：权限不足"));
+  EXPECT_EQ(workspace::save_failure_message(SaveOutcome::NotPermitted), text::gbk("无法写入该文件：权限不足"));
   std::set<std::string> messages;
   for (const SaveOutcome outcome :
        {SaveOutcome::NotPermitted, SaveOutcome::NameTooLong, SaveOutcome::NoSuchFolder, SaveOutcome::Failed}) {
@@ -43,7 +43,7 @@ TEST(ResultSave, EachReasonHasItsOwnMessageAndASavedFileNone) {
     messages.insert(message);
   }
   EXPECT_EQ(messages.size(), 4u);
-  EXPECT_NE(web::gbk_to_utf8(workspace::save_failure_message(SaveOutcome::NameTooLong)).find("文件名太长"),
+  EXPECT_NE(text::gbk_to_utf8(workspace::save_failure_message(SaveOutcome::NameTooLong)).find("文件名太长"),
             std::string::npos);
 }
 

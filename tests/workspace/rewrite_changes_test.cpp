@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "shell/code_pages.h"
 #include "shell/gbk_chars.h"
-#include "web/codecs.h"
 #include "workspace/rewrite_changes.h"
 
 namespace {
 
-using web::gbk;
+using text::gbk;
 
 // The after text's bytes under each span, in order.
 std::vector<std::string> changed_text(const std::string& after, const workspace::RewriteChanges& changes) {
@@ -74,7 +74,7 @@ TEST(RewriteChangedSpans, SwappedClauseMarksOneWholeClause) {
   const auto changes = workspace::compare_rewrite(first + gbk("，") + second + gbk("。"), after);
   std::string joined;
   for (const auto& piece : changed_text(after, changes)) joined += piece;
-  EXPECT_TRUE(joined == first || joined == second) << web::gbk_to_utf8(joined);
+  EXPECT_TRUE(joined == first || joined == second) << text::gbk_to_utf8(joined);
 }
 
 TEST(RewriteChangedSpans, AreOrderedWithinTheTextAndOnCharacterBoundaries) {
@@ -97,6 +97,34 @@ TEST(RewriteChangedSpans, AreOrderedWithinTheTextAndOnCharacterBoundaries) {
     }
     EXPECT_GE(changes.rate_percent, 0);
     EXPECT_LE(changes.rate_percent, 100);
+  }
+}
+
+// The box shows the after text decoded, each CR LF as one line feed; a span's box range is
+// the UTF-16 range of its bytes there, worked out here by decoding the text piece by piece.
+TEST(RewriteChangedSpans, GiveTheirPlaceInTheBoxInUtf16Units) {
+  const auto box_units = [](std::string gbk_text) {
+    for (std::size_t at = gbk_text.find("\r\n"); at != std::string::npos; at = gbk_text.find("\r\n", at))
+      gbk_text.erase(at, 1);
+    return text::multibyte_to_wide(gbk_text, text::kCodePageGbk).size();
+  };
+  const std::string before = gbk("春天来了，山上的树木都发出了新芽。\r\n第二段：我们一起去公园散步。");
+  const struct {
+    const char* what;
+    std::string after;
+  } cases[] = {
+      {"one line, Chinese and Latin", gbk("秋天到了，山上的树叶都变黄了。Autumn is here, 2025!")},
+      {"line breaks before the changes", gbk("春天来了。\r\n\r\n山上的树叶都变黄了。\r\n第三段：他们一起去河边跑步。")},
+      {"bytes that do not decode as GBK", gbk("春天来了，") + "\x81\x30\x81\x30" + gbk("树叶变黄了。")},
+      {"lone line feeds stay", gbk("春天到了，\n山上的树叶\r\n都变黄了。")},
+  };
+  for (const auto& c : cases) {
+    const auto changes = workspace::compare_rewrite(before, c.after);
+    ASSERT_FALSE(changes.changed.empty()) << c.what;
+    for (const auto& span : changes.changed) {
+      EXPECT_EQ(span.box_start, box_units(c.after.substr(0, span.start))) << c.what;
+      EXPECT_EQ(span.box_length, box_units(c.after.substr(span.start, span.length))) << c.what;
+    }
   }
 }
 

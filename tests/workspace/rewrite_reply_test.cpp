@@ -1,14 +1,14 @@
 // What the workspace sends and how it reads the answers, without a network.
 #include <gtest/gtest.h>
 
-#include "web/codecs.h"
+#include "shell/code_pages.h"
 #include "web/service_api.h"
 #include "workspace/rewrite.h"
 #include "workspace/session_checks.h"
 
 namespace {
 
-using web::gbk;
+using text::gbk;
 
 TEST(RewriteBody, EncodesTheArticleAsUtf8AndCarriesTheModeTail) {
   struct Case {

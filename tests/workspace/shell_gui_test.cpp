@@ -14,11 +14,11 @@
 #include <atomic>
 #include <thread>
 
+#include "shell/code_pages.h"
 #include "shell/gui/browser.h"
 #include "shell/gui/message_box.h"
 #include "shell/gui/qt_text.h"
 #include "shell/gui/ui_thread.h"
-#include "web/codecs.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ class ShellGuiTest : public QObject {
 
  private slots:
   void gbkTextCrossesIntoQtAndBackUnchanged() {
-    const std::string gbk = web::gbk("中文ab，信息：");
+    const std::string gbk = text::gbk("中文ab，信息：");
     const QString shown = shell::from_gbk(gbk);
     QCOMPARE(shown, QStringLiteral("中文ab，信息："));
     QCOMPARE(shell::to_gbk(shown), gbk);
@@ -91,7 +91,7 @@ class ShellGuiTest : public QObject {
     other.show();
     std::atomic<bool> worker_done{false};
     std::thread worker([&] {
-      shell::info_box(web::gbk("<b>不是粗体</b>"));
+      shell::info_box(text::gbk("<b>不是粗体</b>"));
       worker_done = true;
     });
 
@@ -137,7 +137,7 @@ class ShellGuiTest : public QObject {
         QTest::mouseClick(box->button(button), Qt::LeftButton);
       });
       const shell::BoxAnswer answer = shell::show_box(
-          {web::gbk("发现新版本，是否更新？"), web::gbk("升级提示"), shell::BoxButtons::YesNo, shell::BoxIcon::Question});
+          {text::gbk("发现新版本，是否更新？"), text::gbk("升级提示"), shell::BoxButtons::YesNo, shell::BoxIcon::Question});
       QCOMPARE(answer, expected);
       QCOMPARE(modality, Qt::ApplicationModal);
       QCOMPARE(title, QStringLiteral("升级提示"));
@@ -151,8 +151,8 @@ class ShellGuiTest : public QObject {
       seen.append(request);
       return shell::BoxAnswer::Cancel;
     });
-    const shell::BoxAnswer answer = shell::show_box({web::gbk("确定？"), {}, shell::BoxButtons::OkCancel});
-    shell::info_box(web::gbk("好"));
+    const shell::BoxAnswer answer = shell::show_box({text::gbk("确定？"), {}, shell::BoxButtons::OkCancel});
+    shell::info_box(text::gbk("好"));
     shell::set_box_script(nullptr);
 
     QCOMPARE(answer, shell::BoxAnswer::Cancel);

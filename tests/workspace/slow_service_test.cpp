@@ -128,8 +128,8 @@ class SlowServiceTest : public QObject {
   UrlCatcher browser_;
 
   std::unique_ptr<WorkspaceWindow> open_vip_window() {
-    workspace_test::sign_in_session(*svc_, testsupport::kVipUser, testsupport::kVipPassword);
-    auto window = std::make_unique<WorkspaceWindow>();
+    auto window = std::make_unique<WorkspaceWindow>(
+        workspace_test::new_signed_in_session(*svc_, testsupport::kVipUser, testsupport::kVipPassword));
     window->set_user_name(testsupport::kVipUser);
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get())) qWarning("window not exposed");

@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "web/codecs.h"
+#include "shell/code_pages.h"
 
 namespace {
 
-std::u16string utf16(const std::string& utf8) { return web::multibyte_to_wide(utf8, web::kCodePageUtf8); }
+std::u16string utf16(const std::string& utf8) { return text::multibyte_to_wide(utf8, text::kCodePageUtf8); }
 
 struct Case {
   const char* name;

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "shell/code_pages.h"
 #include "shell/gbk_chars.h"
-#include "web/codecs.h"
 #include "workspace/word_segments.h"
 
 namespace {
 
-using web::gbk;
+using text::gbk;
 
 std::vector<std::string> words_of(const std::string& text) {
   std::vector<std::string> out;
@@ -41,7 +41,7 @@ TEST(WordSegments, CoverEveryByteInOrderOnCharacterBoundariesWithTheArticleCount
       chars += s.chars;
     }
     EXPECT_EQ(at, text.size()) << text;
-    EXPECT_EQ(chars, web::char_count(text)) << text;
+    EXPECT_EQ(chars, text::char_count(text)) << text;
   }
 }
 

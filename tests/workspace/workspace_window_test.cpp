@@ -24,7 +24,8 @@
 #include <mutex>
 #include <unistd.h>
 
-#include "shell/entry/conductor.h"
+#include "app/conductor.h"
+#include "shell/code_pages.h"
 #include "shell/gui/application.h"
 #include "shell/gui/message_box.h"
 #include "shell/gui/qt_text.h"
@@ -38,8 +39,8 @@
 #include "web/reply_readers.h"
 #include "web/service_api.h"
 #include "workspace/draft_store.h"
-#include "workspace/history_store.h"
 #include "workspace/gui/workspace_window.h"
+#include "workspace/history_store.h"
 
 using workspace::WorkspaceWindow;
 
@@ -66,23 +67,28 @@ class UrlCatcher : public QObject {
   void open(const QUrl& url) { urls.append(url); }
 };
 
+// The session the parent signed in, handed over through the environment.
+void fill_session_from_parent(shell::SessionState& session) {
+  session.cookies.assign(qEnvironmentVariable("WS_COOKIES").toStdString());
+  session.csrf_token = qEnvironmentVariable("WS_TOKEN").toStdString();
+  session.is_vip.store(1);
+}
+
 // The watchdog child: a window on a session handed over by the parent, a short watchdog
 // period, boxes printed to stdout. Returns 3 only if the message loop ever ends by itself.
 int run_watchdog_child(int argc, char** argv) {
   QApplication app(argc, argv);
   shell::apply_application_look();
   web::service::override_origin_for_testing(qEnvironmentVariable("WS_ORIGIN").toStdString());
-  shell::session().cookies.assign(qEnvironmentVariable("WS_COOKIES").toStdString());
-  shell::session().csrf_token = qEnvironmentVariable("WS_TOKEN").toStdString();
-  shell::session().is_vip.store(1);
   shell::set_box_script([](const shell::BoxRequest& request) {
-    std::printf("BOX:%s\n", web::gbk_to_utf8(request.text).c_str());
+    std::printf("BOX:%s\n", text::gbk_to_utf8(request.text).c_str());
     std::fflush(stdout);
     return shell::BoxAnswer::Ok;
   });
   WorkspaceWindow::set_watchdog_period_for_testing(200);
   // The window as the conductor opens it after a sign-in, wired to the real forced exit.
-  shell::Conductor conductor;
+  app::Conductor conductor;
+  fill_session_from_parent(*conductor.session());
   conductor.open_workspace(QStringLiteral("vip"));
   std::printf("READY\n");
   std::fflush(stdout);
@@ -102,7 +108,7 @@ QString draft_text() {
 int run_draft_child(int argc, char** argv) {
   QApplication app(argc, argv);
   workspace::override_draft_store_path_for_testing(qEnvironmentVariable("WS_DRAFTS").toStdString());
-  auto* window = new WorkspaceWindow;
+  auto* window = new WorkspaceWindow(std::make_shared<shell::SessionState>());
   window->set_user_name("writer");
   window->show();
   auto* article = control<QPlainTextEdit>(window, "超级编辑框1");
@@ -126,11 +132,10 @@ int run_draft_child(int argc, char** argv) {
 // request when Esc closes the window. The process must end at once with exit code 0.
 int run_closing_child(int argc, char** argv) {
   web::service::override_origin_for_testing(qEnvironmentVariable("WS_ORIGIN").toStdString());
-  shell::session().cookies.assign(qEnvironmentVariable("WS_COOKIES").toStdString());
-  shell::session().csrf_token = qEnvironmentVariable("WS_TOKEN").toStdString();
-  shell::session().is_vip.store(1);
-  shell::run_application(argc, argv, [] {
-    auto* window = new WorkspaceWindow;
+  auto session = std::make_shared<shell::SessionState>();
+  fill_session_from_parent(*session);
+  shell::run_application(argc, argv, [session] {
+    auto* window = new WorkspaceWindow(session);
     window->show();
     control<QPlainTextEdit>(window, "超级编辑框1")->setPlainText(QStringLiteral("卡住的请求"));
     QTest::mouseClick(control<QPushButton>(window, "按钮1"), Qt::LeftButton);
@@ -163,10 +168,11 @@ class WorkspaceWindowTest : public QObject {
   std::string drafts_path_;
   BoxRecorder boxes_;
   UrlCatcher browser_;
+  std::shared_ptr<shell::SessionState> session_;  // the last window's
 
   std::unique_ptr<WorkspaceWindow> open_window_as(const char* user, const char* password) {
-    workspace_test::sign_in_session(*svc_, user, password);
-    auto window = std::make_unique<WorkspaceWindow>();
+    session_ = workspace_test::new_signed_in_session(*svc_, user, password);
+    auto window = std::make_unique<WorkspaceWindow>(session_);
     window->set_user_name(user);
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get())) qWarning("window not exposed");
@@ -182,7 +188,7 @@ class WorkspaceWindowTest : public QObject {
     request.method = "POST";
     request.url = svc_->origin() + web::service::kRewriteVip.path;
     request.body = body;
-    request.cookie = shell::session().cookies.snapshot();
+    request.cookie = session_->cookies.snapshot();
     const std::string reply = testsupport::fetch(request).body;
     return web::decode_u_escapes(web::text_between(reply, "\"text\":\"", "\"}"));
   }
@@ -294,8 +300,8 @@ class WorkspaceWindowTest : public QObject {
     QVERIFY(restored.size() >= last_saved);
 
     // The next sign-in of the same account brings it back into the article box.
-    workspace_test::sign_in_session(*svc_, testsupport::kVipUser, testsupport::kVipPassword);
-    auto window = std::make_unique<WorkspaceWindow>();
+    auto window = std::make_unique<WorkspaceWindow>(
+        workspace_test::new_signed_in_session(*svc_, testsupport::kVipUser, testsupport::kVipPassword));
     window->set_user_name("writer");
     QCOMPARE(control<QPlainTextEdit>(window.get(), "超级编辑框1")->toPlainText(), restored);
   }

@@ -32,7 +32,7 @@
 #include "support/controls.h"
 #include "support/reference_service.h"
 #include "support/temp_folder.h"
-#include "web/codecs.h"
+#include "shell/code_pages.h"
 #include "web/service_api.h"
 #include "workspace/draft_store.h"
 #include "workspace/gui/history_window.h"
@@ -83,8 +83,8 @@ class WriterToolsTest : public QObject {
   testsupport::BoxRecorder boxes_;
 
   std::unique_ptr<WorkspaceWindow> open_vip_window() {
-    workspace_test::sign_in_session(*svc_, testsupport::kVipUser, testsupport::kVipPassword);
-    auto window = std::make_unique<WorkspaceWindow>();
+    auto window = std::make_unique<WorkspaceWindow>(
+        workspace_test::new_signed_in_session(*svc_, testsupport::kVipUser, testsupport::kVipPassword));
     window->set_user_name(testsupport::kVipUser);
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get())) qWarning("window not exposed");
@@ -336,7 +336,7 @@ class WriterToolsTest : public QObject {
         workspace::HistoryEntry entry;
         entry.time_ms = t * 1000;
         entry.account = testsupport::kVipUser;
-        entry.before = web::gbk("第") + std::to_string(t) + web::gbk("篇文章");
+        entry.before = text::gbk("第") + std::to_string(t) + text::gbk("篇文章");
         entry.after = entry.before;
         QVERIFY(store.add(entry));
       }

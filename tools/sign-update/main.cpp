@@ -7,13 +7,14 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "shell/code_pages.h"
 #include "updater/manifest.h"
 #include "updater/update_signature.h"
-#include "web/codecs.h"
 
 namespace {
 
@@ -25,6 +26,19 @@ int usage() {
                "  sign prints the manifest line 签名：【…】 for that version and file\n"
                "  (UTF-8; --gbk prints the GBK bytes the manifest file holds).\n";
   return 2;
+}
+
+// Digest of a whole file read in small pieces; nullopt when it cannot be read.
+std::optional<std::string> sha256_hex_of_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  updater::Sha256Stream stream;
+  std::vector<char> buffer(65536);
+  while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0) {
+    stream.update(buffer.data(), static_cast<std::size_t>(in.gcount()));
+  }
+  if (in.bad()) return std::nullopt;
+  return stream.finish_hex();
 }
 
 bool read_file(const std::string& path, std::string& content) {
@@ -66,20 +80,20 @@ int sign(const std::string& key_path, const std::string& version_utf8, const std
     std::cerr << "sign-update: cannot read the key " << key_path << "\n";
     return 1;
   }
-  const auto digest = updater::sha256_hex_of_file(file);
+  const auto digest = sha256_hex_of_file(file);
   if (!digest) {
     std::cerr << "sign-update: cannot read " << file << "\n";
     return 1;
   }
   // The client compares and signs the version as the manifest holds it: GBK bytes.
-  const std::string version = web::utf8_to_gbk(version_utf8);
+  const std::string version = text::utf8_to_gbk(version_utf8);
   const auto signature = updater::sign_text(pem, updater::signed_update_text(version, *digest));
   if (!signature) {
     std::cerr << "sign-update: " << key_path << " is not an Ed25519 private key\n";
     return 1;
   }
   const std::string field = updater::signature_field(*signature);
-  std::cout << (gbk_out ? field : web::gbk_to_utf8(field)) << "\n";
+  std::cout << (gbk_out ? field : text::gbk_to_utf8(field)) << "\n";
   return 0;
 }
 

@@ -1,13 +1,16 @@
 // The remembered password, kept in the system's credential store (Secret Service, Keychain,
-// Credential Manager) rather than in the settings file. Every call waits a bounded time, so
-// a locked or absent store never hangs the program; any answer other than "no such entry"
-// counts as "store unavailable".
+// Credential Manager) rather than in the settings file. Every call returns at once and
+// answers later along the caller's return path, once, within a bounded time, so a locked or
+// absent store never hangs the program; any answer other than "no such entry" counts as
+// "store unavailable". Calls are carried out in the order they were made. UI thread.
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <string>
 
 #include "account/remembered_account.h"
+#include "shell/gui/return_path.h"
 
 namespace account {
 
@@ -16,13 +19,17 @@ struct StoredPassword {
   std::string password;  // GBK bytes exactly as typed, when status is Ok
 };
 
-// How long one call waits for the store before it counts as unavailable.
+// How long a call waits for the store before it answers "unavailable".
 inline constexpr int kStoreTimeoutMs = 3000;
 
-StoredPassword read_remembered_password();
-StoreStatus store_remembered_password(const std::string& password_gbk);
+using PasswordAnswer = std::function<void(const StoredPassword&)>;
+using StoreAnswer = std::function<void(StoreStatus)>;
+
+void read_remembered_password(shell::ReturnPath back, PasswordAnswer done);
+// `done` may be empty: nobody waits for the answer.
+void store_remembered_password(const std::string& password_gbk, shell::ReturnPath back, StoreAnswer done = {});
 // Removing an entry that is not there is success.
-StoreStatus forget_remembered_password();
+void forget_remembered_password(shell::ReturnPath back, StoreAnswer done = {});
 
 // Test hook: use another service name, so tests never meet the user's real entry.
 void set_credential_service_for_testing(const QString& service);

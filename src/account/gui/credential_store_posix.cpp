@@ -3,8 +3,8 @@
 #include <qt6keychain/keychain.h>
 
 #include <QByteArray>
-#include <QEventLoop>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "shell/overridable_setting.h"
@@ -19,21 +19,22 @@ shell::OverridableSetting<QString>& service_name() {
   return setting;
 }
 
-// Runs the job to its end or until the time is up. A finished job is the caller's to delete;
-// a job still running afterwards deletes itself when it finishes.
-bool run_bounded(QKeychain::Job* job) {
-  job->setAutoDelete(false);
-  QEventLoop loop;
-  bool finished = false;
-  QObject::connect(job, &QKeychain::Job::finished, &loop, [&] {
-    finished = true;
-    loop.quit();
-  });
-  QTimer::singleShot(kStoreTimeoutMs, &loop, &QEventLoop::quit);
+// Starts the job and answers once: with the finished job when it ends in time, with null
+// when the time runs out first. The job deletes itself once it has finished, in time or not.
+void run_bounded(QKeychain::Job* job, std::function<void(const QKeychain::Job* finished)> answer) {
+  job->setAutoDelete(true);
+  auto answered = std::make_shared<bool>(false);
+  auto once = [answered, answer = std::move(answer)](const QKeychain::Job* finished) {
+    if (*answered) return;
+    *answered = true;
+    answer(finished);
+  };
+  auto* limit = new QTimer(job);
+  limit->setSingleShot(true);
+  QObject::connect(limit, &QTimer::timeout, job, [once] { once(nullptr); });
+  QObject::connect(job, &QKeychain::Job::finished, job, [once](QKeychain::Job* finished) { once(finished); });
+  limit->start(kStoreTimeoutMs);
   job->start();
-  if (!finished) loop.exec(QEventLoop::ExcludeUserInputEvents);
-  if (!finished) QObject::connect(job, &QKeychain::Job::finished, job, &QObject::deleteLater);
-  return finished;
 }
 
 StoreStatus status_of(const QKeychain::Job* job) {
@@ -44,36 +45,38 @@ StoreStatus status_of(const QKeychain::Job* job) {
 
 }  // namespace
 
-StoredPassword read_remembered_password() {
+void read_remembered_password(shell::ReturnPath back, PasswordAnswer done) {
   auto* job = new QKeychain::ReadPasswordJob(service_name().get());
   job->setKey(kKey);
-  StoredPassword result;
-  if (!run_bounded(job)) return result;
-  std::unique_ptr<QKeychain::Job> owned(job);
-  result.status = status_of(job);
-  if (result.status == StoreStatus::Ok) {
-    const QByteArray bytes = job->binaryData();
-    result.password.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-  }
-  return result;
+  run_bounded(job, [back, done = std::move(done)](const QKeychain::Job* finished) {
+    StoredPassword result;
+    if (finished != nullptr) result.status = status_of(finished);
+    if (result.status == StoreStatus::Ok) {
+      const QByteArray bytes = static_cast<const QKeychain::ReadPasswordJob*>(finished)->binaryData();
+      result.password.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    }
+    back.post([done, result] { done(result); });
+  });
 }
 
-StoreStatus store_remembered_password(const std::string& password_gbk) {
+void store_remembered_password(const std::string& password_gbk, shell::ReturnPath back, StoreAnswer done) {
   auto* job = new QKeychain::WritePasswordJob(service_name().get());
   job->setKey(kKey);
   job->setBinaryData(QByteArray(password_gbk.data(), static_cast<qsizetype>(password_gbk.size())));
-  if (!run_bounded(job)) return StoreStatus::Unavailable;
-  std::unique_ptr<QKeychain::Job> owned(job);
-  return status_of(job);
+  run_bounded(job, [back, done = std::move(done)](const QKeychain::Job* finished) {
+    const StoreStatus status = finished != nullptr ? status_of(finished) : StoreStatus::Unavailable;
+    if (done) back.post([done, status] { done(status); });
+  });
 }
 
-StoreStatus forget_remembered_password() {
+void forget_remembered_password(shell::ReturnPath back, StoreAnswer done) {
   auto* job = new QKeychain::DeletePasswordJob(service_name().get());
   job->setKey(kKey);
-  if (!run_bounded(job)) return StoreStatus::Unavailable;
-  std::unique_ptr<QKeychain::Job> owned(job);
-  StoreStatus status = status_of(job);
-  return status == StoreStatus::NotFound ? StoreStatus::Ok : status;
+  run_bounded(job, [back, done = std::move(done)](const QKeychain::Job* finished) {
+    StoreStatus status = finished != nullptr ? status_of(finished) : StoreStatus::Unavailable;
+    if (status == StoreStatus::NotFound) status = StoreStatus::Ok;
+    if (done) back.post([done, status] { done(status); });
+  });
 }
 
 void set_credential_service_for_testing(const QString& service) { service_name().override_for_testing(service); }

@@ -1,5 +1,6 @@
 // The remembered password in the Windows Credential Manager, as a generic credential of
-// this user on this machine. The calls answer at once, so no time limit is needed.
+// this user on this machine. The platform's calls return at once, so no time limit is
+// needed; the answer still comes along the return path, as on other systems.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #include <wincred.h>
@@ -25,9 +26,7 @@ StoreStatus status_of_last_error() {
   return GetLastError() == ERROR_NOT_FOUND ? StoreStatus::NotFound : StoreStatus::Unavailable;
 }
 
-}  // namespace
-
-StoredPassword read_remembered_password() {
+StoredPassword read_now() {
   StoredPassword result;
   PCREDENTIALW credential = nullptr;
   const std::wstring target = target_name();
@@ -42,7 +41,7 @@ StoredPassword read_remembered_password() {
   return result;
 }
 
-StoreStatus store_remembered_password(const std::string& password_gbk) {
+StoreStatus store_now(const std::string& password_gbk) {
   if (password_gbk.size() > CRED_MAX_CREDENTIAL_BLOB_SIZE) return StoreStatus::Unavailable;
   std::wstring target = target_name();
   std::string blob = password_gbk;
@@ -57,11 +56,27 @@ StoreStatus store_remembered_password(const std::string& password_gbk) {
   return written ? StoreStatus::Ok : StoreStatus::Unavailable;
 }
 
-StoreStatus forget_remembered_password() {
+StoreStatus forget_now() {
   const std::wstring target = target_name();
   if (CredDeleteW(target.c_str(), CRED_TYPE_GENERIC, 0)) return StoreStatus::Ok;
   const StoreStatus status = status_of_last_error();
   return status == StoreStatus::NotFound ? StoreStatus::Ok : status;
+}
+
+}  // namespace
+
+void read_remembered_password(shell::ReturnPath back, PasswordAnswer done) {
+  back.post([done = std::move(done), result = read_now()] { done(result); });
+}
+
+void store_remembered_password(const std::string& password_gbk, shell::ReturnPath back, StoreAnswer done) {
+  const StoreStatus status = store_now(password_gbk);
+  if (done) back.post([done = std::move(done), status] { done(status); });
+}
+
+void forget_remembered_password(shell::ReturnPath back, StoreAnswer done) {
+  const StoreStatus status = forget_now();
+  if (done) back.post([done = std::move(done), status] { done(status); });
 }
 
 void set_credential_service_for_testing(const QString& service) { service_name().override_for_testing(service); }

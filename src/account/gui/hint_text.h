@@ -33,7 +33,8 @@ void erase_hint(QWidget* box);
 // Whether the hint is currently painted on the box.
 bool hint_shown(const QWidget* box);
 
-// Notifications a box sends its parent, after the edit-box notifications of old.
+// What a box with a hint tells its parent: its text is about to change (Update: the hint is
+// wiped before the box repaints), it gained or lost the focus, its text changed.
 enum class HintNotification { Update, SetFocus, KillFocus, Change };
 
 // Sits on the parent window; receives the notifications of every box with a hint.

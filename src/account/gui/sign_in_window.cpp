@@ -22,13 +22,12 @@
 #include "account/registration.h"
 #include "account/remembered_account.h"
 #include "account/sign_in_flow.h"
+#include "shell/code_pages.h"
 #include "shell/gui/message_box.h"
 #include "shell/gui/picture_button.h"
 #include "shell/gui/picture_prefetch.h"
 #include "shell/gui/qt_text.h"
 #include "shell/gui/return_path.h"
-#include "shell/session_state.h"
-#include "web/codecs.h"
 
 namespace account {
 namespace {
@@ -116,7 +115,8 @@ std::vector<QString> SignInWindow::first_show_pictures() {
 
 SignInWindow::~SignInWindow() { end_busy(); }
 
-SignInWindow::SignInWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+SignInWindow::SignInWindow(std::shared_ptr<shell::SessionState> session, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), session_(std::move(session)) {
   setObjectName(QStringLiteral("SignInWindow"));
   setFixedSize(300, 469);
   password_style_ = new StarPasswordStyle;
@@ -209,16 +209,16 @@ void SignInWindow::load_opening() {
   // wait for it, so a slow service cannot keep it from showing.
   show_captcha_loading(login_captcha_);
   login_captcha_loading_ = true;
-  std::thread([window = shell::ReturnPath(this), self = this] {
-    const std::string bytes = login_captcha();
+  std::thread([window = shell::ReturnPath(this), self = this, session = session_] {
+    const std::string bytes = login_captcha(*session);
     window.post([self, bytes] {
       self->login_captcha_loading_ = false;
       self->show_captcha(self->login_captcha_, bytes);
     });
   }).detach();
-  attach_hint_text(this, user_edit_, web::gbk("请输入账号"));
-  attach_hint_text(this, password_edit_, web::gbk("请输入密码"));
-  attach_hint_text(this, code_edit_, web::gbk("请输入验证码"));
+  attach_hint_text(this, user_edit_, text::gbk("请输入账号"));
+  attach_hint_text(this, password_edit_, text::gbk("请输入密码"));
+  attach_hint_text(this, code_edit_, text::gbk("请输入验证码"));
 }
 
 void SignInWindow::show_centred() {
@@ -228,13 +228,16 @@ void SignInWindow::show_centred() {
   show();
 }
 
-void SignInWindow::load_captcha(QLabel* box, shell::SharedCookieString& cookies) {
-  bool& loading = box == login_captcha_ ? login_captcha_loading_ : register_captcha_loading_;
+void SignInWindow::load_captcha(QLabel* box) {
+  const bool login = box == login_captcha_;
+  bool& loading = login ? login_captcha_loading_ : register_captcha_loading_;
   if (loading) return;
   loading = true;
   show_captcha_loading(box);
-  std::thread([window = shell::ReturnPath(this), self = this, box, &cookies] {
-    const std::string bytes = fetch_captcha(cookies);
+  // Each page's captcha is tied to that page's cookie string; the worker holds the session
+  // until its request ends.
+  std::thread([window = shell::ReturnPath(this), self = this, box, login, session = session_] {
+    const std::string bytes = fetch_captcha(login ? session->cookies : session->register_cookies);
     window.post([self, box, bytes] {
       (box == self->login_captcha_ ? self->login_captcha_loading_ : self->register_captcha_loading_) = false;
       self->show_captcha(box, bytes);
@@ -267,8 +270,14 @@ void SignInWindow::focus_first_empty_box() {
   code_edit_->setFocus();
 }
 
-void SignInWindow::fill_remembered_account() {
-  const StoredPassword stored = read_remembered_password();
+void SignInWindow::fill_remembered_account(std::function<void()> filled) {
+  read_remembered_password(shell::ReturnPath(this), [this, filled = std::move(filled)](const StoredPassword& stored) {
+    fill_remembered_account_with(stored);
+    if (filled) filled();
+  });
+}
+
+void SignInWindow::fill_remembered_account_with(const StoredPassword& stored) {
   const RememberedLogin login =
       remembered_login(config::read_value(config::kUserNameKey), config::read_value(config::kPasswordKey),
                        stored.status, stored.password);
@@ -292,10 +301,10 @@ void SignInWindow::remember_account(const std::string& user_name, const std::str
   config::write_value(config::kPasswordKey, {});
   switch (plan.password) {
     case RememberPlan::Password::Store:
-      store_remembered_password(password);
+      store_remembered_password(password, shell::ReturnPath(this));
       break;
     case RememberPlan::Password::Forget:
-      forget_remembered_password();
+      forget_remembered_password(shell::ReturnPath(this));
       break;
     case RememberPlan::Password::Leave:
       break;
@@ -323,7 +332,7 @@ void SignInWindow::sign_in() {
   if (signing_in_) return;
   // An empty code can only be refused, and it spends the captcha: nothing is sent.
   if (code_edit_->text().isEmpty()) {
-    shell::info_box(web::gbk("请输入验证码"));
+    shell::info_box(text::gbk("请输入验证码"));
     code_edit_->setFocus();
     return;
   }
@@ -332,8 +341,8 @@ void SignInWindow::sign_in() {
   const QString shown_name = user_edit_->text();
   const std::string password = shell::to_gbk(password_edit_->text());
   const std::string code = shell::to_gbk(code_edit_->text());
-  std::thread([shown_name, password, code, window = shell::ReturnPath(this), self = this] {
-    const SignInResult result = sign_in_requests(shell::to_gbk(shown_name), password, code);
+  std::thread([shown_name, password, code, window = shell::ReturnPath(this), self = this, session = session_] {
+    const SignInResult result = sign_in_requests(*session, shell::to_gbk(shown_name), password, code);
     window.post([self, result, shown_name, password] { self->finish_sign_in(result, shown_name, password); });
   }).detach();
 }
@@ -351,7 +360,7 @@ void SignInWindow::finish_sign_in(const SignInResult& result, const QString& sho
       shell::info_box(result.message);
       // The service spends the captcha on every attempt: retyping the old code cannot work.
       code_edit_->clear();
-      load_captcha(login_captcha_, shell::session().cookies);
+      load_captcha(login_captcha_);
       return;
     case SignInResult::Kind::NoPageToken:
       shell::info_box(sign_in_unfinished_message());
@@ -381,11 +390,11 @@ void SignInWindow::show_login_page() {
 
 void SignInWindow::show_register_page() {
   // Every press fetches a new register captcha, also when the page is already shown.
-  load_captcha(register_captcha_, shell::session().register_cookies);
-  attach_hint_text(this, new_account_edit_, web::gbk("请输入账号"));
-  attach_hint_text(this, new_password_edit_, web::gbk("请输入密码"));
-  attach_hint_text(this, email_edit_, web::gbk("请输入邮箱"));
-  attach_hint_text(this, register_code_edit_, web::gbk("请输入验证码"));
+  load_captcha(register_captcha_);
+  attach_hint_text(this, new_account_edit_, text::gbk("请输入账号"));
+  attach_hint_text(this, new_password_edit_, text::gbk("请输入密码"));
+  attach_hint_text(this, email_edit_, text::gbk("请输入邮箱"));
+  attach_hint_text(this, register_code_edit_, text::gbk("请输入验证码"));
   pages_->setCurrentIndex(1);
   register_tab_->set_look(kRegisterTabSelected);
   login_tab_->set_look(kLoginTabUnselected);
@@ -399,7 +408,7 @@ void SignInWindow::show_registered_account(const std::string& user_name) {
 
 void SignInWindow::replace_register_captcha() {
   register_code_edit_->clear();
-  load_captcha(register_captcha_, shell::session().register_cookies);
+  load_captcha(register_captcha_);
 }
 
 RegistrationForm SignInWindow::registration_form() const {
@@ -416,8 +425,8 @@ void SignInWindow::register_clicked() {
   }
   // The answer comes back on a worker: its message is shown whether or not this window is
   // still there; the page switch reaches the window only while it is.
-  std::thread([form, window = shell::ReturnPath(this), this_window = this] {
-    const RegistrationResult result = send_registration(form);
+  std::thread([form, window = shell::ReturnPath(this), this_window = this, session = session_] {
+    const RegistrationResult result = register_account(session->register_cookies, form);
     auto show_new_account = [&] {
       window.post([this_window, name = form.account] { this_window->show_registered_account(name); });
     };
@@ -440,11 +449,11 @@ bool SignInWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonPress &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     if (watched == login_captcha_) {
-      load_captcha(login_captcha_, shell::session().cookies);
+      load_captcha(login_captcha_);
       return true;
     }
     if (watched == register_captcha_) {
-      load_captcha(register_captcha_, shell::session().register_cookies);
+      load_captcha(register_captcha_);
       return true;
     }
   }

@@ -8,11 +8,14 @@
 
 #include <QPoint>
 #include <QWidget>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "account/gui/credential_store.h"
 #include "account/sign_in_flow.h"
-#include "shell/shared_cookie_string.h"
+#include "shell/session_state.h"
 
 class QCheckBox;
 class QLabel;
@@ -31,7 +34,8 @@ struct RegistrationForm;
 class SignInWindow : public QWidget {
   Q_OBJECT
  public:
-  explicit SignInWindow(QWidget* parent = nullptr);
+  // `session` is the record the sign-in fills; its workers keep it alive while they run.
+  explicit SignInWindow(std::shared_ptr<shell::SessionState> session, QWidget* parent = nullptr);
   ~SignInWindow() override;
 
   // The pictures the window shows when it first opens (login page), for prefetching.
@@ -39,8 +43,10 @@ class SignInWindow : public QWidget {
 
   // The first half of the opening: the login captcha and the hint texts.
   void load_opening();
-  // The last step of the opening: the remembered account from Config.ini and the store.
-  void fill_remembered_account();
+  // The last step of the opening: the remembered account from Config.ini and the store. The
+  // store answers later; `filled` runs once the boxes hold what was remembered (not at all
+  // when the window is gone by then).
+  void fill_remembered_account(std::function<void()> filled = {});
   // Shows the window in the middle of the screen.
   void show_centred();
   // Closes and deletes the window once the handler that asks has returned.
@@ -80,12 +86,13 @@ class SignInWindow : public QWidget {
   void build_register_page(QWidget* page);
   // Once, when the register page is first shown.
   void load_register_page_pictures();
-  // Fetches a new captcha on a worker; the box says so meanwhile, and how to retry when the
-  // picture does not come. A press while one is on its way starts nothing.
-  void load_captcha(QLabel* box, shell::SharedCookieString& cookies);
+  // Fetches a new captcha for the box's page on a worker; the box says so meanwhile, and how
+  // to retry when the picture does not come. A press while one is on its way starts nothing.
+  void load_captcha(QLabel* box);
   void show_captcha_loading(QLabel* box);
   void show_captcha(QLabel* box, const std::string& bytes);
   void focus_first_empty_box();
+  void fill_remembered_account_with(const StoredPassword& stored);
   void finish_sign_in(const SignInResult& result, const QString& shown_name, const std::string& password);
   void end_busy();
   void remember_account(const std::string& user_name, const std::string& password);
@@ -93,6 +100,7 @@ class SignInWindow : public QWidget {
   void remember_password_clicked();
   void apply_remember_boxes(bool account, bool password);
 
+  std::shared_ptr<shell::SessionState> session_;
   QStyle* password_style_ = nullptr;          // masks the password boxes with "*"
   QLabel* background_ = nullptr;              // 图片框2
   shell::PictureButton* close_button_ = nullptr;     // 图形按钮12

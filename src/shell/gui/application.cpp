@@ -49,7 +49,6 @@ void run_application(int& argc, char** argv, const std::function<void()>& open_f
   use_cjk_font();
   QApplication::setQuitOnLastWindowClosed(true);
   use_desktop_entry_name();
-  register_cleanup(&release_session_texts);
 
   // The icon reaches windows already open, so it waits for the first turn of an event loop,
   // which comes after the first window shows: reading it and making its sizes for the

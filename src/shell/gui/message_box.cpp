@@ -9,9 +9,9 @@
 #include <mutex>
 #include <semaphore>
 
+#include "shell/code_pages.h"
 #include "shell/gui/qt_text.h"
 #include "shell/gui/ui_thread.h"
-#include "web/codecs.h"
 
 namespace shell {
 
@@ -122,7 +122,7 @@ BoxAnswer show_for_worker(const BoxRequest& request) {
 }  // namespace
 
 BoxAnswer show_box(BoxRequest request) {
-  if (request.caption.empty()) request.caption = web::gbk("信息：");
+  if (request.caption.empty()) request.caption = text::gbk("信息：");
   std::function<BoxAnswer(const BoxRequest&)> script;
   {
     std::lock_guard lock(script_mutex);

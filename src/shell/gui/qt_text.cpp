@@ -1,15 +1,15 @@
 #include "shell/gui/qt_text.h"
 
-#include "web/codecs.h"
+#include "shell/code_pages.h"
 
 namespace shell {
 
 QString from_gbk(const std::string& gbk_text) {
-  return QString::fromStdU16String(web::multibyte_to_wide(gbk_text, web::kCodePageGbk));
+  return QString::fromStdU16String(text::multibyte_to_wide(gbk_text, text::kCodePageGbk));
 }
 
 std::string to_gbk(const QString& text) {
-  return web::wide_to_multibyte(text.toStdU16String(), web::kCodePageGbk);
+  return text::wide_to_multibyte(text.toStdU16String(), text::kCodePageGbk);
 }
 
 QString from_gbk_for_box(const std::string& gbk_text) {

@@ -2,7 +2,6 @@
 
 #include "shell/gui/message_box.h"
 #include "shell/install_kind.h"
-#include "shell/session_state.h"
 #include "shell/text.h"
 #include "updater/program_place.h"
 #include "updater/swap_names.h"
@@ -29,20 +28,20 @@ UpdateFacts fetch_update_facts() {
   return facts;
 }
 
-UpdateCheckResult check_for_update() { return settle_update_check(fetch_update_facts()); }
+UpdateCheckResult run_update_check() { return settle_update_check(fetch_update_facts()); }
 
 UpdateCheckResult settle_update_check(const UpdateFacts& facts) {
   UpdateCheckResult result;
-  shell::update_manifest() = facts.manifest_text;
-  result.manifest = read_manifest(shell::update_manifest());
+  result.update_manifest = read_manifest(facts.manifest_text);
   const bool online = facts.online;
 
-  switch (decide_update(result.manifest, online, shell::install_kind(), swap_possible(program_place_to_update()))) {
+  const bool swappable = swap_possible(program_place_to_update());
+  switch (decide_update(result.update_manifest, online, shell::install_kind(), swappable)) {
     case UpdateCheckDecision::ShowSignIn:
       result.outcome = Outcome::Current;
       return result;
     case UpdateCheckDecision::CannotVerify:
-      shell::info_box(messages::cannot_verify(result.manifest.version));
+      shell::info_box(messages::cannot_verify(result.update_manifest.version));
       result.outcome = Outcome::Current;
       return result;
     case UpdateCheckDecision::CannotSwapHere:
@@ -50,7 +49,7 @@ UpdateCheckResult settle_update_check(const UpdateFacts& facts) {
       result.outcome = Outcome::Current;
       return result;
     case UpdateCheckDecision::UsePackageManager:
-      shell::info_box(messages::use_package_manager(result.manifest.version));
+      shell::info_box(messages::use_package_manager(result.update_manifest.version));
       result.outcome = Outcome::Current;
       return result;
     case UpdateCheckDecision::Offline:
@@ -65,7 +64,7 @@ UpdateCheckResult settle_update_check(const UpdateFacts& facts) {
       break;
   }
   const shell::BoxAnswer answer = shell::show_box(shell::BoxRequest{
-      update_question(result.manifest.version), {}, shell::BoxButtons::YesNo, shell::BoxIcon::None});
+      update_question(result.update_manifest.version), {}, shell::BoxButtons::YesNo, shell::BoxIcon::None});
   result.outcome = answer == shell::BoxAnswer::Yes ? Outcome::Accepted : Outcome::Declined;
   return result;
 }

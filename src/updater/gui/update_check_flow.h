@@ -20,7 +20,7 @@ struct UpdateCheckResult {
     ManifestUnavailable,  // told to the user; the program ends
   };
   Outcome outcome = Outcome::ManifestUnavailable;
-  UpdateManifest manifest;  // the manifest as read, once
+  UpdateManifest update_manifest;  // the manifest as read, once
 };
 
 // What the network says: the manifest as fetched (empty when the fetch failed) and whether
@@ -33,11 +33,11 @@ struct UpdateFacts {
 // Fetches the manifest, then probes. Any thread: it only waits for the network.
 UpdateFacts fetch_update_facts();
 
-// Keeps the manifest in shell::update_manifest() and decides; shows the messages and, for
-// another version, asks "update now?". UI thread.
+// Reads the manifest and decides; shows the messages and, for another version, asks
+// "update now?". UI thread.
 UpdateCheckResult settle_update_check(const UpdateFacts& facts);
 
 // Both in turn, on the calling thread.
-UpdateCheckResult check_for_update();
+UpdateCheckResult run_update_check();
 
 }  // namespace updater

@@ -115,47 +115,49 @@ void UpdateWindow::on_update_now() {
   progress_bar_->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: rgb(0, 255, 0); }"));
 
   state_ = std::make_shared<WorkerState>();
-  download_thread_ = std::thread([manifest = manifest_, place = program_place_to_update(), state = state_,
-                                  window = shell::ReturnPath(this), self = this] {
-    auto report = [&](const DownloadProgress& progress) {
-      std::lock_guard guard(state->lock);
-      state->latest = progress;
-      if (state->update_pending) return;
-      state->update_pending = true;
-      window.post([self] { self->apply_latest_progress(); });
-    };
-    DownloadLimits limits;
-    limits.stop = &state->stop;
-    // A failed or stopped download has removed its file.
-    const VerifiedUpdate update = download_verified_update(manifest, place.folder, report, limits);
-    if (state->stop) return;
-    if (!update.ok) {
-      window.post([self, message = update.message] { self->fail(message); });
-      return;
-    }
-    // Calls along the path arrive in order: the last progress lands before the countdown.
-    window.post([self] { self->show_countdown_start(); });
-    count_down(
-        [&](const std::string& caption) {
-          window.post([self, caption = shell::from_gbk(caption)] { self->percent_label_->setText(caption); });
-        },
-        [&](std::chrono::milliseconds pause) { wait_unless_stopped(pause, state->stop); });
-    if (state->stop) {
-      std::error_code ignored;
-      std::filesystem::remove(update.download_path, ignored);
-      return;
-    }
-    const InstallerStart installer =
-        start_installer(place.folder, place.file_name, this_process_id(), update.sha256_hex);
-    if (!installer.started) {
-      window.post([self, message = installer.message] { self->fail(message); });
-      return;
-    }
-    window.post([self] { emit self->installer_started(); });
-  });
+  download_thread_ = std::thread(&UpdateWindow::update_worker, this, shell::ReturnPath(this), manifest_,
+                                 program_place_to_update(), state_);
 }
 
-void UpdateWindow::apply_latest_progress() {
+void UpdateWindow::update_worker(UpdateWindow* self, const shell::ReturnPath& window, const UpdateManifest& manifest,
+                                 const ProgramPlace& place, const std::shared_ptr<WorkerState>& state) {
+  auto report = [&](const DownloadProgress& progress) {
+    std::lock_guard guard(state->lock);
+    state->latest = progress;
+    if (state->update_pending) return;
+    state->update_pending = true;
+    window.post([self] { self->show_download_progress(); });
+  };
+  DownloadLimits limits;
+  limits.stop = &state->stop;
+  // A failed or stopped download has removed its file.
+  const VerifiedUpdate update = download_verified_update(manifest, place.folder, report, limits);
+  if (state->stop) return;
+  if (!update.ok) {
+    window.post([self, message = update.message] { self->fail(message); });
+    return;
+  }
+  // Calls along the path arrive in order: the last progress lands before the countdown.
+  window.post([self] { self->show_countdown_start(); });
+  count_down(
+      [&](const std::string& caption) {
+        window.post([self, caption = shell::from_gbk(caption)] { self->percent_label_->setText(caption); });
+      },
+      [&](std::chrono::milliseconds pause) { wait_unless_stopped(pause, state->stop); });
+  if (state->stop) {
+    std::error_code ignored;
+    std::filesystem::remove(update.download_path, ignored);
+    return;
+  }
+  const InstallerStart installer = start_installer(place.folder, place.file_name, this_process_id(), update.sha256_hex);
+  if (!installer.started) {
+    window.post([self, message = installer.message] { self->fail(message); });
+    return;
+  }
+  window.post([self] { emit self->installer_started(); });
+}
+
+void UpdateWindow::show_download_progress() {
   DownloadProgress progress;
   {
     std::lock_guard guard(state_->lock);
@@ -176,7 +178,7 @@ void UpdateWindow::apply_latest_progress() {
 }
 
 void UpdateWindow::show_countdown_start() {
-  apply_latest_progress();
+  show_download_progress();
   speed_label_->hide();
   size_label_->hide();
 }

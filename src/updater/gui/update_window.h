@@ -9,7 +9,9 @@
 #include <string>
 #include <thread>
 
+#include "shell/gui/return_path.h"
 #include "updater/manifest.h"
+#include "updater/program_place.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -59,7 +61,11 @@ class UpdateWindow : public QWidget {
 
   void build_controls();
   void on_update_now();
-  void apply_latest_progress();
+  // The download, its check, the countdown and the start of the replacement, on the
+  // window's worker thread; it reaches the window only through `window`.
+  static void update_worker(UpdateWindow* self, const shell::ReturnPath& window, const UpdateManifest& manifest,
+                            const ProgramPlace& place, const std::shared_ptr<WorkerState>& state);
+  void show_download_progress();
   void show_countdown_start();
   void fail(const std::string& message);
   // Stops a running download and waits until its worker has removed the file and ended.

@@ -3,9 +3,9 @@
 #include <memory>
 #include <thread>
 
+#include "shell/code_pages.h"
 #include "shell/gui/message_box.h"
 #include "shell/serial_worker.h"
-#include "web/codecs.h"
 
 namespace workspace {
 
@@ -71,12 +71,12 @@ void HistoryService::after_pending(shell::ReturnPath back, std::function<void()>
 }
 
 std::string history_moved_aside_message(const std::string& moved_to) {
-  return web::gbk("历史记录文件无法读取，已移至 ") + web::utf8_to_gbk(moved_to) + web::gbk("，并新建了历史记录。");
+  return text::gbk("历史记录文件无法读取，已移至 ") + text::utf8_to_gbk(moved_to) + text::gbk("，并新建了历史记录。");
 }
 
 std::string history_damaged_message(int damaged) {
   if (damaged <= 0) return {};
-  return web::gbk("有 ") + std::to_string(damaged) + web::gbk(" 条历史记录已损坏，已跳过");
+  return text::gbk("有 ") + std::to_string(damaged) + text::gbk(" 条历史记录已损坏，已跳过");
 }
 
 }  // namespace workspace

@@ -15,10 +15,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "shell/code_pages.h"
 #include "shell/gui/message_box.h"
 #include "shell/gui/qt_text.h"
 #include "shell/gui/return_path.h"
-#include "web/codecs.h"
 #include "workspace/gui/history_service.h"
 #include "workspace/rewrite_changes.h"
 
@@ -205,7 +205,7 @@ void HistoryWindow::delete_selected() {
 
 void HistoryWindow::delete_all() {
   const shell::BoxAnswer answer = shell::show_box(shell::BoxRequest{
-      web::gbk("确定删除这个账号的全部改写记录吗？删除后无法恢复。"), {}, shell::BoxButtons::YesNo,
+      text::gbk("确定删除这个账号的全部改写记录吗？删除后无法恢复。"), {}, shell::BoxButtons::YesNo,
       shell::BoxIcon::Question});
   if (answer != shell::BoxAnswer::Yes) return;
   HistoryService::instance().remove_all(account_, shell::ReturnPath(this), [this] { reload(); });

@@ -16,6 +16,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include "shell/code_pages.h"
 #include "shell/gui/message_box.h"
 #include "shell/gui/qt_text.h"
 #include "shell/overridable_setting.h"
@@ -89,18 +90,10 @@ ResultTools::ResultTools(QWidget* window, QPlainTextEdit* before, QPlainTextEdit
   connect(copy_key, &QShortcut::activated, this, &ResultTools::copy_result);
 }
 
-void ResultTools::show_changes(const std::string& after, const RewriteChanges& changes) {
-  // Spans are byte ranges of the GBK text; the box holds the Qt text with line feeds.
+void ResultTools::show_changes(const RewriteChanges& changes) {
   spans_.clear();
-  std::size_t done = 0;
-  int position = 0;
   for (const ChangedSpan& span : changes.changed) {
-    if (span.start < done || span.start + span.length > after.size()) continue;
-    position += static_cast<int>(shell::from_gbk_for_box(after.substr(done, span.start - done)).size());
-    const int length = static_cast<int>(shell::from_gbk_for_box(after.substr(span.start, span.length)).size());
-    spans_.emplace_back(position, length);
-    position += length;
-    done = span.start + span.length;
+    spans_.emplace_back(static_cast<int>(span.box_start), static_cast<int>(span.box_length));
   }
   rate_->setText(shell::from_gbk(rate_caption(changes.rate_percent)));
   apply_highlight();

@@ -30,8 +30,8 @@ class ResultTools : public QObject {
  public:
   ResultTools(QWidget* window, QPlainTextEdit* before, QPlainTextEdit* after, QLabel* status);
 
-  // After a finished request: the spans of `after` (GBK, CR LF) that are new, and the rate.
-  void show_changes(const std::string& after, const RewriteChanges& changes);
+  // After a finished request: the spans of the after box that are new, and the rate.
+  void show_changes(const RewriteChanges& changes);
   // No highlight, no rate.
   void clear();
   // While a new pass runs the last result's highlight and rate stay, paler.

@@ -5,10 +5,10 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 
+#include "shell/code_pages.h"
 #include "shell/gui/browser.h"
 #include "shell/gui/message_box.h"
 #include "shell/gui/qt_text.h"
-#include "web/codecs.h"
 #include "workspace/article_rules.h"
 #include "workspace/gui/history_service.h"
 #include "workspace/gui/result_tools.h"
@@ -27,8 +27,8 @@ HistoryEntry history_entry(const std::string& account, int mode, const std::stri
   entry.mode = mode;
   entry.before = before;
   entry.after = after;
-  entry.before_count = web::char_count(before);
-  entry.after_count = web::char_count(after);
+  entry.before_count = text::char_count(before);
+  entry.after_count = text::char_count(after);
   entry.rate_percent = rate_percent;
   return entry;
 }
@@ -42,14 +42,18 @@ WindowResultPath::WindowResultPath(WorkspaceWindow* window)
 
 RewriteChanges WindowResultPath::show_texts(const std::string& before, const std::string& after) {
   RewriteChanges changes = compare_rewrite(before, after);
+  shown_ = true;
+  shown_before_ = with_crlf_line_breaks(before);
+  shown_after_ = with_crlf_line_breaks(after);
   path_.post([window = window_, before_text = shell::from_gbk_for_box(before),
-              after_text = shell::from_gbk_for_box(after), after, changes] {
+              after_text = shell::from_gbk_for_box(after), changes,
+              before_count = result_count_caption(shown_before_), after_count = result_count_caption(shown_after_)] {
     window->before_edit_->setPlainText(before_text);
     window->after_edit_->setPlainText(after_text);
-    window->tools_->show_changes(after, changes);
+    window->tools_->show_changes(changes);
     window->show_results_old(false);
     // The counts follow what the boxes show, also between the parts of a long article.
-    window->show_result_counts();
+    window->show_result_counts(before_count, after_count);
   });
   return changes;
 }
@@ -73,20 +77,30 @@ void WindowResultPath::mark_results_old() {
 }
 
 void WindowResultPath::finish(const std::string& status) {
-  path_.post([window = window_, status = shell::from_gbk(status)] {
+  if (!shown_) {
+    path_.post([window = window_, status = shell::from_gbk(status)] {
+      window->show_results_old(false);
+      window->show_result_counts();
+      window->end_pass();
+      window->show_status(status);
+      window->save_result_draft();
+    });
+    return;
+  }
+  path_.post([window = window_, status = shell::from_gbk(status), before = shown_before_, after = shown_after_,
+              before_count = result_count_caption(shown_before_), after_count = result_count_caption(shown_after_)] {
     window->show_results_old(false);
-    window->show_result_counts();
+    window->show_result_counts(before_count, after_count);
     window->end_pass();
     window->show_status(status);
-    window->save_result_draft();
+    window->save_result_draft(before, after);
   });
 }
 
-int WindowRewriteView::selected_mode() {
-  int index = -1;
-  path_.call([&] { index = window_->mode_box_->currentIndex(); });
-  return index;
-}
+WindowRewriteView::WindowRewriteView(WorkspaceWindow* window)
+    : WindowResultPath(window), selected_mode_(window->selected_mode_) {}
+
+int WindowRewriteView::selected_mode() { return selected_mode_->load(); }
 
 void WindowRewriteView::mark_results_old() { WindowResultPath::mark_results_old(); }
 

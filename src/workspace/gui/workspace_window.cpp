@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <thread>
 
+#include "shell/code_pages.h"
 #include "shell/gui/browser.h"
 #include "shell/gui/message_box.h"
 #include "shell/gui/picture_button.h"
@@ -23,7 +24,6 @@
 #include "shell/gui/return_path.h"
 #include "shell/overridable_setting.h"
 #include "shell/session_state.h"
-#include "web/codecs.h"
 #include "web/service_api.h"
 #include "workspace/article_parts.h"
 #include "workspace/article_rules.h"
@@ -32,9 +32,9 @@
 #include "workspace/gui/history_window.h"
 #include "workspace/gui/result_tools.h"
 #include "workspace/gui/window_rewrite_views.h"
+#include "workspace/rewrite.h"
 #include "workspace/rewrite_changes.h"
 #include "workspace/rewrite_parts.h"
-#include "workspace/rewrite.h"
 #include "workspace/session_checks.h"
 #include "workspace/unsendable_characters.h"
 
@@ -107,8 +107,10 @@ void show_rewrite_busy(QPushButton* button, bool busy) {
 
 }  // namespace
 
-WorkspaceWindow::WorkspaceWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), background_(asset("workspace_background.png")) {
+WorkspaceWindow::WorkspaceWindow(std::shared_ptr<shell::SessionState> session, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      session_(std::move(session)),
+      background_(asset("workspace_background.png")) {
   setObjectName(QStringLiteral("WorkspaceWindow"));
   setFixedSize(kWidth, kHeight);
   setWindowIcon(QIcon(asset("app_icon.png")));
@@ -172,7 +174,7 @@ void WorkspaceWindow::restore_draft() {
     before_count_label_->setText(shell::from_gbk(result_count_caption(draft->before)));
     after_count_label_->setText(shell::from_gbk(result_count_caption(draft->after)));
     // The draft keeps the texts only: the changes and the rate are worked out again.
-    if (!draft->after.empty()) tools_->show_changes(draft->after, compare_rewrite(draft->before, draft->after));
+    if (!draft->after.empty()) tools_->show_changes(compare_rewrite(draft->before, draft->after));
   } else {
     tools_->clear();
   }
@@ -191,10 +193,12 @@ void WorkspaceWindow::save_draft_before_leaving() {
   drafts_->wait_until_saved(kDraftLeavingWaitMs);
 }
 
-void WorkspaceWindow::save_result_draft() {
+void WorkspaceWindow::save_result_draft() { save_result_draft(box_text(before_edit_), box_text(after_edit_)); }
+
+void WorkspaceWindow::save_result_draft(const std::string& before, const std::string& after) {
   if (user_name_.empty()) return;
   save_draft_now();
-  drafts_->save_result(user_name_, box_text(before_edit_), box_text(after_edit_));
+  drafts_->save_result(user_name_, before, after);
 }
 
 void WorkspaceWindow::draft_event(const DraftEvent& event) {
@@ -306,6 +310,8 @@ void WorkspaceWindow::build_article_row() {
   mode_box_->addItems({QStringLiteral("V1正常润色"), QStringLiteral("V2中度润色"), QStringLiteral("V3变态润色")});
   mode_box_->setCurrentIndex(0);
   connect(mode_box_, &QComboBox::activated, this, &WorkspaceWindow::restrict_mode);
+  // A rewrite on its worker reads the selection from here, without asking the UI thread.
+  connect(mode_box_, &QComboBox::currentIndexChanged, this, [this](int index) { selected_mode_->store(index); });
 
   rewrite_button_ = new QPushButton(QStringLiteral("一键智能辅助写作"), this);
   rewrite_button_->setObjectName(QStringLiteral("按钮1"));
@@ -365,7 +371,7 @@ void WorkspaceWindow::build_result_panels() {
 }
 
 void WorkspaceWindow::show_membership() {
-  const shell::SessionState& state = shell::session();
+  const shell::SessionState& state = *session_;
   const MembershipCaptions captions = membership_captions(state.is_vip.load() == 1, state.vip_expiry);
   group_label_->setText(shell::from_gbk(captions.group));
   if (captions.expiry.empty()) return;
@@ -388,14 +394,14 @@ void WorkspaceWindow::centre_on_screen() {
 }
 
 void WorkspaceWindow::count_article() {
-  const long count = web::char_count(box_text(article_edit_));
+  const long count = text::char_count(box_text(article_edit_));
   parts_button_->setEnabled(count > kMaxArticleChars);
   // "超额啦！" is wider than the count's pill: a smaller size keeps it clear of "字".
   set_fitting_text(count_label_, shell::from_gbk(count_caption(count)), 8);
 }
 
 void WorkspaceWindow::restrict_mode(int index) {
-  const ModeChoice choice = allowed_mode(index, shell::session().is_vip.load() != 0);
+  const ModeChoice choice = allowed_mode(index, session_->is_vip.load() != 0);
   if (choice.refusal.empty()) return;
   shell::info_box(choice.refusal);
   mode_box_->setCurrentIndex(choice.mode);
@@ -414,8 +420,9 @@ void WorkspaceWindow::start_rewrite() {
   begin_pass();
   input.stop = stop_;
   // Detached: the pass is never waited for, only told to stop; its view outlives the window.
-  std::thread([input = std::move(input), view = WindowRewriteView(this)]() mutable { rewrite_worker(input, view); })
-      .detach();
+  std::thread([input = std::move(input), view = WindowRewriteView(this), session = session_]() mutable {
+    rewrite_worker(*session, input, view);
+  }).detach();
   show_pass_caption(shell::from_gbk(status_working()), shell::from_gbk(status_waiting_caption()));
 }
 
@@ -464,7 +471,7 @@ void WorkspaceWindow::end_pass() {
 void WorkspaceWindow::stop_waiting_clicked() {
   if (!pass_running_) return;
   const shell::BoxAnswer answer = shell::show_box(shell::BoxRequest{
-      web::gbk("服务器可能已经扣除本次积分，仍要停止等待吗？"), {}, shell::BoxButtons::YesNo, shell::BoxIcon::Question});
+      text::gbk("服务器可能已经扣除本次积分，仍要停止等待吗？"), {}, shell::BoxButtons::YesNo, shell::BoxIcon::Question});
   if (answer != shell::BoxAnswer::Yes || !pass_running_ || !stop_) return;
   stop_->store(true);
   stop_button_->setEnabled(false);
@@ -501,8 +508,12 @@ void WorkspaceWindow::show_results_old(bool old) {
 }
 
 void WorkspaceWindow::show_result_counts() {
-  before_count_label_->setText(shell::from_gbk(result_count_caption(box_text(before_edit_))));
-  after_count_label_->setText(shell::from_gbk(result_count_caption(box_text(after_edit_))));
+  show_result_counts(result_count_caption(box_text(before_edit_)), result_count_caption(box_text(after_edit_)));
+}
+
+void WorkspaceWindow::show_result_counts(const std::string& before_caption, const std::string& after_caption) {
+  before_count_label_->setText(shell::from_gbk(before_caption));
+  after_count_label_->setText(shell::from_gbk(after_caption));
 }
 
 void WorkspaceWindow::start_parts_rewrite() {
@@ -517,8 +528,9 @@ void WorkspaceWindow::start_parts_rewrite() {
   show_results_old(true);
   show_pass_caption(shell::from_gbk(part_progress_caption(1, static_cast<int>(parts.size()))));
   std::thread([parts, view = WindowPartsView(this, mode_box_->currentIndex()), mode = mode_box_->currentIndex(),
-               stop = stop_]() mutable { rewrite_parts_worker(parts, mode, view, stop); })
-      .detach();
+               stop = stop_, session = session_]() mutable {
+    rewrite_parts_worker(*session, parts, mode, view, stop);
+  }).detach();
 }
 
 void WorkspaceWindow::open_history() {
@@ -538,7 +550,7 @@ void WorkspaceWindow::put_back(const HistoryEntry& entry) {
   after_edit_->setPlainText(shell::from_gbk_for_box(entry.after));
   before_count_label_->setText(shell::from_gbk(result_count_caption(entry.before)));
   after_count_label_->setText(shell::from_gbk(result_count_caption(entry.after)));
-  tools_->show_changes(entry.after, compare_rewrite(entry.before, entry.after));
+  tools_->show_changes(compare_rewrite(entry.before, entry.after));
   save_result_draft();
 }
 
@@ -552,8 +564,8 @@ void WorkspaceWindow::watchdog_tick() {
   // The check waits on a worker so the window stays live; one at a time.
   if (!watchdog_timer_->isActive() || session_check_running_) return;
   session_check_running_ = true;
-  std::thread([window = shell::ReturnPath(this), self = this] {
-    const SessionCheck result = check_sign_in();
+  std::thread([window = shell::ReturnPath(this), self = this, session = session_] {
+    const SessionCheck result = check_sign_in(*session);
     window.post([self, result] { self->session_checked(result); });
   }).detach();
 }
@@ -593,8 +605,8 @@ void WorkspaceWindow::check_in_clicked() {
   // One check-in at a time; its answer is shown on the window's thread as before.
   if (check_in_running_) return;
   check_in_running_ = true;
-  std::thread([window = shell::ReturnPath(this), self = this] {
-    const std::string message = check_in();
+  std::thread([window = shell::ReturnPath(this), self = this, session = session_] {
+    const std::string message = check_in(*session);
     window.post([self, message] {
       self->check_in_running_ = false;
       shell::info_box(message);

@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -38,8 +39,9 @@ struct HistoryEntry;
 class WorkspaceWindow : public QWidget {
   Q_OBJECT
  public:
-  // Reads the session's membership and expiry at creation.
-  explicit WorkspaceWindow(QWidget* parent = nullptr);
+  // Reads the session's membership and expiry at creation; the window's workers keep the
+  // session alive while they run.
+  explicit WorkspaceWindow(std::shared_ptr<shell::SessionState> session, QWidget* parent = nullptr);
   ~WorkspaceWindow() override;
 
   // The signed-in account name (GBK), shown in 透明标签_用户名. The account's draft (the
@@ -94,7 +96,9 @@ class WorkspaceWindow : public QWidget {
   void show_status(const QString& text);
   // The last result, marked as old (dimmed) while a new pass runs, or back to normal.
   void show_results_old(bool old);
+  // The counts of what the result boxes hold: read from the boxes, or given as captions.
   void show_result_counts();
+  void show_result_counts(const std::string& before_caption, const std::string& after_caption);
   void session_checked(SessionCheck result);
   void start_parts_rewrite();
   void open_history();
@@ -103,7 +107,9 @@ class WorkspaceWindow : public QWidget {
   void save_draft_now();
   // Saves and waits (a bounded time) until the draft is on disk: the window is going.
   void save_draft_before_leaving();
+  // The result boxes' texts into the draft: read from the boxes, or given (GBK, CR LF).
   void save_result_draft();
+  void save_result_draft(const std::string& before, const std::string& after);
   // What the draft saver reports, on the UI thread.
   void draft_event(const DraftEvent& event);
   void restrict_mode(int index);
@@ -123,9 +129,12 @@ class WorkspaceWindow : public QWidget {
   shell::PictureButton* close_button_ = nullptr;       // 图形按钮3
   QPlainTextEdit* article_edit_ = nullptr;      // 超级编辑框1
   QLabel* count_label_ = nullptr;               // 透明标签_字数统计
+  std::shared_ptr<shell::SessionState> session_;
   QTimer* watchdog_timer_ = nullptr;            // 时钟1
   QLabel* mode_caption_ = nullptr;              // 透明标签1
   QComboBox* mode_box_ = nullptr;               // 组合框1
+  // The mode box's selection, for rewrites on their workers.
+  std::shared_ptr<std::atomic<int>> selected_mode_ = std::make_shared<std::atomic<int>>(0);
   QPushButton* rewrite_button_ = nullptr;       // 按钮1
   QLabel* status_label_ = nullptr;              // 透明标签4
   QLabel* before_count_label_ = nullptr;        // 透明标签_之前

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace web::codec {
+namespace text::codec {
 
 // Decodes `bytes` (all of them, zero bytes included) into UTF-16, appending to `out`.
 // Returns false when the code page has no converter here.
@@ -15,4 +15,4 @@ bool decode(std::string_view bytes, int code_page, std::u16string& out);
 // Encodes UTF-16 (all of it) in the code page; unmappable characters become "?".
 bool encode(std::u16string_view wide, int code_page, std::string& out);
 
-}  // namespace web::codec
+}  // namespace text::codec

@@ -12,7 +12,8 @@
 #include "account/config_file.h"
 #include "account/gui/credential_store.h"
 #include "account/gui/sign_in_window.h"
-#include "shell/entry/conductor.h"
+#include "app/conductor.h"
+#include "shell/code_pages.h"
 #include "shell/gui/message_box.h"
 #include "shell/gui/picture_button.h"
 #include "shell/install_kind.h"
@@ -22,7 +23,6 @@
 #include "updater/gui/update_window.h"
 #include "updater/manifest.h"
 #include "updater/swap_script.h"
-#include "web/codecs.h"
 #include "web/service_api.h"
 #include "workspace/gui/workspace_window.h"
 
@@ -97,7 +97,7 @@ class ConductorTest : public QObject {
   void aSlowUpdateCheckIsShownAsRunningUntilItEnds() {
     orderly_ends_ = 0;
     forced_exits_ = 0;
-    shell::ConductorParts parts;
+    app::ConductorParts parts;
     parts.fetch_update = [] {
       std::this_thread::sleep_for(std::chrono::milliseconds(1500));
       return updater::UpdateFacts{};
@@ -107,8 +107,8 @@ class ConductorTest : public QObject {
     };
     parts.end_program = [this] { ++orderly_ends_; };
     parts.force_exit = [this] { ++forced_exits_; };
-    conductor_ = std::make_unique<shell::Conductor>(std::move(parts));
-    QSignalSpy opened(conductor_.get(), &shell::Conductor::opening_finished);
+    conductor_ = std::make_unique<app::Conductor>(std::move(parts));
+    QSignalSpy opened(conductor_.get(), &app::Conductor::opening_finished);
     conductor_->open();
     QVERIFY(visible_windows<updater::UpdateCheckingWindow>().isEmpty());
     QTRY_COMPARE(visible_windows<updater::UpdateCheckingWindow>().size(), 1);
@@ -194,21 +194,21 @@ class ConductorTest : public QObject {
   void open(Outcome outcome) {
     orderly_ends_ = 0;
     forced_exits_ = 0;
-    shell::ConductorParts parts;
-    const updater::UpdateManifest manifest = updater::read_manifest(web::gbk("版本号：【2.4】更新内容：【新】"));
+    app::ConductorParts parts;
+    const updater::UpdateManifest manifest = updater::read_manifest(text::gbk("版本号：【2.4】更新内容：【新】"));
     parts.fetch_update = [] { return updater::UpdateFacts{}; };
     parts.settle_update = [outcome, manifest](const updater::UpdateFacts&) {
       return updater::UpdateCheckResult{outcome, manifest};
     };
     parts.end_program = [this] { ++orderly_ends_; };
     parts.force_exit = [this] { ++forced_exits_; };
-    conductor_ = std::make_unique<shell::Conductor>(std::move(parts));
-    QSignalSpy opened(conductor_.get(), &shell::Conductor::opening_finished);
+    conductor_ = std::make_unique<app::Conductor>(std::move(parts));
+    QSignalSpy opened(conductor_.get(), &app::Conductor::opening_finished);
     conductor_->open();
     QVERIFY(opened.wait(10000));
   }
 
-  std::unique_ptr<shell::Conductor> conductor_;
+  std::unique_ptr<app::Conductor> conductor_;
   std::filesystem::path config_folder_;
   int orderly_ends_ = 0;
   int forced_exits_ = 0;

@@ -9,7 +9,9 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 
+#include "shell/session_state.h"
 #include "updater/gui/update_check_flow.h"
 
 namespace account {
@@ -19,7 +21,7 @@ namespace workspace {
 class WorkspaceWindow;
 }
 
-namespace shell {
+namespace app {
 
 // What the conductor takes from outside. The program uses the defaults; tests put in their
 // own update check and watch the endings instead of ending.
@@ -55,8 +57,13 @@ class Conductor : public QObject {
   // program's endings, shown.
   workspace::WorkspaceWindow* open_workspace(const QString& user_name);
 
+  // The sign-in record that the conductor's windows share: the sign-in window fills it, the
+  // workspace window's requests carry it, and the orderly end empties its texts.
+  const std::shared_ptr<shell::SessionState>& session() const { return session_; }
+
  signals:
-  // The opening has done all it does: a window shows, or the program was told to end.
+  // The opening has done all it does: the sign-in window shows with the remembered account
+  // filled in, another window took over, or the program was told to end.
   void opening_finished();
 
  protected:
@@ -67,8 +74,9 @@ class Conductor : public QObject {
   void open_update_window(const updater::UpdateManifest& manifest);
 
   ConductorParts parts_;
+  std::shared_ptr<shell::SessionState> session_ = std::make_shared<shell::SessionState>();
   QPointer<QWidget> checking_window_;
   bool checking_ = false;
 };
 
-}  // namespace shell
+}  // namespace app

@@ -1,4 +1,4 @@
-#include "web/codec_converter.h"
+#include "shell/codec_converter.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
@@ -8,7 +8,7 @@
 
 // ICU converters are not safe to share between threads, and opening one costs far more than
 // a short conversion, so each thread keeps its own, opened on first use.
-namespace web::codec {
+namespace text::codec {
 namespace {
 
 std::string converter_name(int code_page) {
@@ -137,4 +137,4 @@ bool encode(std::u16string_view wide, int code_page, std::string& out) {
                            });
 }
 
-}  // namespace web::codec
+}  // namespace text::codec

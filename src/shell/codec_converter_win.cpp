@@ -8,9 +8,9 @@
 
 #include <climits>
 
-#include "web/codec_converter.h"
+#include "shell/codec_converter.h"
 
-namespace web::codec {
+namespace text::codec {
 namespace {
 
 bool fits_int(std::size_t n) { return n <= static_cast<std::size_t>(INT_MAX); }
@@ -50,4 +50,4 @@ bool encode(std::u16string_view wide, int code_page, std::string& out) {
   return written > 0;
 }
 
-}  // namespace web::codec
+}  // namespace text::codec

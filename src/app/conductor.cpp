@@ -1,4 +1,4 @@
-#include "shell/entry/conductor.h"
+#include "app/conductor.h"
 
 #include <QEvent>
 #include <QTimer>
@@ -20,15 +20,15 @@
 #include "updater/update_ending.h"
 #include "workspace/gui/workspace_window.h"
 
-namespace shell {
+namespace app {
 
 namespace {
 
 using Outcome = updater::UpdateCheckResult::Outcome;
 
 // The update check may take this long before a window says that it is running.
-OverridableSetting<int>& checking_window_delay() {
-  static OverridableSetting<int> setting{500};
+shell::OverridableSetting<int>& checking_window_delay() {
+  static shell::OverridableSetting<int> setting{500};
   return setting;
 }
 
@@ -46,15 +46,18 @@ Conductor::Conductor(ConductorParts parts) : parts_(std::move(parts)) {
 void Conductor::run(int& argc, char** argv) {
   // The first request of the opening and the first window's pictures overlap the start of
   // the windowing system.
-  account::prefetch_login_captcha();
+  account::prefetch_login_captcha(session_);
+  // The orderly end empties the session's texts; the record itself lives until the process
+  // ends, as a worker still inside a request may touch its cookie strings until then.
+  shell::register_cleanup([session = session_] { shell::release_session_texts(*session); });
   shell::prefetch_pictures(account::SignInWindow::first_show_pictures());
-  run_application(argc, argv, [this] { open(); });
+  shell::run_application(argc, argv, [this] { open(); });
 }
 
 void Conductor::open() {
-  startup_clock::mark(startup_clock::Step::OpeningBegan);
-  auto* sign_in = new account::SignInWindow();
-  if (startup_clock::enabled()) sign_in->installEventFilter(this);
+  shell::startup_clock::mark(shell::startup_clock::Step::OpeningBegan);
+  auto* sign_in = new account::SignInWindow(session_);
+  if (shell::startup_clock::enabled()) sign_in->installEventFilter(this);
   connect(sign_in, &account::SignInWindow::close_requested, this, [this] { parts_.end_program(); });
   connect(sign_in, &account::SignInWindow::sign_in_unfinished, this, [this] { parts_.force_exit(); });
   connect(sign_in, &account::SignInWindow::signed_in, this, [this, sign_in](const QString& user_name) {
@@ -63,10 +66,10 @@ void Conductor::open() {
   });
 
   sign_in->load_opening();
-  startup_clock::mark(startup_clock::Step::CaptchaLoaded);
+  shell::startup_clock::mark(shell::startup_clock::Step::CaptchaLoaded);
   // What an earlier update left behind (a download, a script, a kept copy) goes first. A
   // package-managed copy never updates itself, and its folder is the package manager's.
-  if (install_kind() == InstallKind::Portable) {
+  if (shell::install_kind() == shell::InstallKind::Portable) {
     const updater::ProgramPlace own = updater::own_program_place();
     updater::remove_update_leftovers(own.folder, own.file_name);
   }
@@ -78,7 +81,7 @@ void Conductor::open() {
     checking_window_ = window;
     window->show_centred();
   });
-  std::thread([fetch = parts_.fetch_update, conductor = ReturnPath(this), self = this,
+  std::thread([fetch = parts_.fetch_update, conductor = shell::ReturnPath(this), self = this,
                window = QPointer<account::SignInWindow>(sign_in)] {
     const updater::UpdateFacts facts = fetch();
     conductor.post([self, window, facts] { self->finish_opening(window, facts); });
@@ -91,7 +94,7 @@ void Conductor::finish_opening(account::SignInWindow* sign_in, const updater::Up
     checking_window_->hide();
     checking_window_->deleteLater();
   }
-  startup_clock::mark(startup_clock::Step::UpdateChecked);
+  shell::startup_clock::mark(shell::startup_clock::Step::UpdateChecked);
   if (sign_in == nullptr) return emit opening_finished();
   const updater::UpdateCheckResult check = parts_.settle_update(facts);
   switch (check.outcome) {
@@ -99,7 +102,7 @@ void Conductor::finish_opening(account::SignInWindow* sign_in, const updater::Up
       sign_in->show_centred();
       break;
     case Outcome::Accepted:
-      open_update_window(check.manifest);
+      open_update_window(check.update_manifest);
       break;
     case Outcome::Declined:
       parts_.force_exit();
@@ -111,18 +114,20 @@ void Conductor::finish_opening(account::SignInWindow* sign_in, const updater::Up
       sign_in->close_later();
       return emit opening_finished();
   }
-  sign_in->fill_remembered_account();
-  // Closing is asked for only now: reading the credential store runs a local event loop,
-  // which must not find the sign-in window already on its way out.
-  if (check.outcome == Outcome::Accepted) sign_in->close_later();
-  emit opening_finished();
+  // The remembered account is the opening's last step; the store answers later, and a
+  // window the update window replaces closes only once it has its answer.
+  const bool replaced = check.outcome == Outcome::Accepted;
+  sign_in->fill_remembered_account([this, sign_in, replaced] {
+    if (replaced) sign_in->close_later();
+    emit opening_finished();
+  });
 }
 
 workspace::WorkspaceWindow* Conductor::open_workspace(const QString& user_name) {
-  auto* workspace_window = new workspace::WorkspaceWindow();
+  auto* workspace_window = new workspace::WorkspaceWindow(session_);
   connect(workspace_window, &workspace::WorkspaceWindow::close_requested, this, [this] { parts_.end_program(); });
   connect(workspace_window, &workspace::WorkspaceWindow::session_over, this, [this] { parts_.force_exit(); });
-  workspace_window->set_user_name(to_gbk(user_name));
+  workspace_window->set_user_name(shell::to_gbk(user_name));
   workspace_window->show();
   return workspace_window;
 }
@@ -139,8 +144,8 @@ void Conductor::open_update_window(const updater::UpdateManifest& manifest) {
 }
 
 bool Conductor::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Show) startup_clock::report_first_show();
+  if (event->type() == QEvent::Show) shell::startup_clock::report_first_show();
   return QObject::eventFilter(watched, event);
 }
 
-}  // namespace shell
+}  // namespace app

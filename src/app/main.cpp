@@ -1,6 +1,6 @@
 // Program entry: the conductor runs the whole program. The Linux package's program is built
-// from this file with REWRITE_PACKAGE_MANAGED=1 (see src/shell/entry/CMakeLists.txt).
-#include "shell/entry/conductor.h"
+// from this file with REWRITE_PACKAGE_MANAGED=1 (see src/app/CMakeLists.txt).
+#include "app/conductor.h"
 #include "shell/install_kind.h"
 
 #ifndef REWRITE_PACKAGE_MANAGED
@@ -10,6 +10,6 @@
 int main(int argc, char** argv) {
   shell::set_install_kind(REWRITE_PACKAGE_MANAGED ? shell::InstallKind::PackageManaged
                                                   : shell::InstallKind::Portable);
-  shell::Conductor conductor;
+  app::Conductor conductor;
   conductor.run(argc, argv);
 }
