@@ -60,10 +60,20 @@ void run_host_script(const std::string& host_script) {
   if (process.hProcess) CloseHandle(process.hProcess);
 }
 
+// Wine gives process numbers again from one run to the next, so the number alone could name
+// a folder an earlier run left, whose READY line names a service long gone: the time of the
+// start makes the name new, and only a folder made here and now is used.
 std::string next_state_folder() {
   static int count = 0;
-  return std::string(REWRITE_TEST_STATE_ROOT) + "/" + std::to_string(GetCurrentProcessId()) + "-" +
-         std::to_string(++count);
+  for (;;) {
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    const std::string state = std::string(REWRITE_TEST_STATE_ROOT) + "/" + std::to_string(GetCurrentProcessId()) +
+                              "-" + std::to_string(now.QuadPart) + "-" + std::to_string(++count);
+    CreateDirectoryA(drive_z(REWRITE_TEST_STATE_ROOT).c_str(), nullptr);
+    if (CreateDirectoryA(drive_z(state).c_str(), nullptr)) return state;
+    if (GetLastError() != ERROR_ALREADY_EXISTS) throw std::runtime_error("cannot make the service's state folder " + state);
+  }
 }
 
 }  // namespace
@@ -72,9 +82,6 @@ std::string ReferenceService::ca_file() { return drive_z(keys_dir() + "/ca.pem")
 
 void ReferenceService::start(const ReferenceServiceOptions& options) {
   const std::string state = next_state_folder();
-  CreateDirectoryA(drive_z(REWRITE_TEST_STATE_ROOT).c_str(), nullptr);
-  if (!CreateDirectoryA(drive_z(state).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
-    throw std::runtime_error("cannot make the service's state folder " + state);
   std::string command = "exec timeout " + std::to_string(kServiceLifetimeSeconds);
   for (const std::string& word : service_command(options)) command += " " + shell_quote(word);
   const std::string script = state + "/start.sh";
