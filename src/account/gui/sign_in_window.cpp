@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTimer>
+#include <initializer_list>
 #include <thread>
 
 #include "account/captcha_request.h"
