@@ -250,7 +250,7 @@ class SignInWindowTest : public QObject {
     QCOMPARE(QApplication::focusWidget(), sign_in_button);
     const QImage focused = sign_in_button->grab().toImage();
     QVERIFY2(focused != resting, "the focused button looks as before");
-    QVERIFY(window->grab().save(QStringLiteral("signin-focus-ring.png")));
+    QVERIFY(window->grab().save(QStringLiteral(SCREENSHOT_DIR "/signin-focus-ring.png")));
 
     // Enter and Space press it (an empty code box: the sign-in says so and sends nothing).
     QTest::keyClick(sign_in_button, Qt::Key_Return);
