@@ -269,6 +269,10 @@ class SignInWindowTest : public QObject {
       QVERIFY(button->hasFocus());
       QTest::keyClick(button, press.key);
       QCOMPARE(pages->currentIndex(), press.page);
+      // The shown page's button reads as checked, the other as not.
+      QVERIFY(QAccessible::queryAccessibleInterface(button)->state().checked);
+      auto* other = child<shell::PictureButton>(window, press.page == 1 ? "图形按钮1" : "图形按钮2");
+      QVERIFY(!QAccessible::queryAccessibleInterface(other)->state().checked);
     }
     boxes_.clear();
     auto* register_button = child<shell::PictureButton>(window, "图形按钮4");

@@ -148,6 +148,13 @@ SignInWindow::SignInWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::F
   register_tab_->setGeometry(150, 106, 100, 28);
   register_tab_->setAccessibleName(QStringLiteral("注册页"));
   register_tab_->take_keyboard_focus();
+  // The shown page's button reads as checked; a press on it keeps it so (and still fetches
+  // a new register captcha).
+  for (PictureButton* tab : {login_tab_, register_tab_}) {
+    tab->setCheckable(true);
+    tab->setAutoExclusive(true);
+  }
+  login_tab_->setChecked(true);
   connect(register_tab_, &QAbstractButton::clicked, this, &SignInWindow::show_register_page);
 
   pages_ = new QStackedWidget(this);
@@ -402,6 +409,7 @@ void SignInWindow::show_login_page() {
   pages_->setCurrentIndex(0);
   login_tab_->set_look(kLoginTabSelected);
   register_tab_->set_look(kRegisterTabUnselected);
+  login_tab_->setChecked(true);
 }
 
 void SignInWindow::show_register_page() {
@@ -414,6 +422,7 @@ void SignInWindow::show_register_page() {
   pages_->setCurrentIndex(1);
   register_tab_->set_look(kRegisterTabSelected);
   login_tab_->set_look(kLoginTabUnselected);
+  register_tab_->setChecked(true);
 }
 
 void SignInWindow::show_registered_account(const std::string& user_name) {
