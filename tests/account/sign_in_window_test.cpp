@@ -22,6 +22,7 @@
 #include "account/gui/credential_store.h"
 #include "account/gui/sign_in_window.h"
 #include "account/profile_file.h"
+#include "accessible_tree.h"
 #include "app/conductor.h"
 #include "box_recorder.h"
 #include "reference_service.h"
@@ -228,14 +229,105 @@ class SignInWindowTest : public QObject {
     QVERIFY(workspace_windows().isEmpty());
   }
 
-  void enter_in_the_name_or_password_box_does_not_sign_in() {
+  void enter_in_any_box_of_the_login_page_signs_in_data() {
+    QTest::addColumn<QString>("box");
+    for (const char* box : {"编辑框1", "编辑框2", "编辑框3", "选择框_记住账号", "选择框_记住密码"}) {
+      QTest::newRow(box) << QString::fromUtf8(box);
+    }
+  }
+
+  void enter_in_any_box_of_the_login_page_signs_in() {
+    QFETCH(QString, box);
     SignInWindow* window = open_window();
-    type_login(window, testsupport::kDemoUser, testsupport::kDemoPassword, current_code());
-    QTest::keyClick(child<QLineEdit>(window, "编辑框1"), Qt::Key_Return);
-    QTest::keyClick(child<QLineEdit>(window, "编辑框2"), Qt::Key_Return);
-    QTest::qWait(50);
-    QVERIFY(boxes_.texts().isEmpty());
+    // A wrong code: the service's answer shows that the sign-in went out.
+    type_login(window, testsupport::kDemoUser, testsupport::kDemoPassword, current_code() + "9");
+    QTest::keyClick(child<QWidget>(window, box.toUtf8().constData()), Qt::Key_Return);
+    QTRY_COMPARE(boxes_.texts(), QStringList{QStringLiteral("验证码错误，请刷新后重新输入")});
     QVERIFY(workspace_windows().isEmpty());
+  }
+
+  void picture_buttons_are_reached_with_tab_show_a_ring_and_press_on_enter_or_space() {
+    SignInWindow* window = open_window();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    auto* pages = child<QStackedWidget>(window, "高级选择夹1");
+    auto* sign_in_button = child<shell::PictureButton>(window, "图形按钮3");
+
+    // Tab from the last box of the login page reaches 登录; a mouse press does not take the
+    // caret out of the box being typed in.
+    auto* code_box = child<QLineEdit>(window, "编辑框3");
+    code_box->setFocus();
+    QTest::mouseClick(sign_in_button, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), code_box);
+    boxes_.clear();
+    child<QCheckBox>(window, "选择框_记住密码")->setFocus();
+    const QImage resting = sign_in_button->grab().toImage();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), sign_in_button);
+    const QImage focused = sign_in_button->grab().toImage();
+    QVERIFY2(focused != resting, "the focused button looks as before");
+    QVERIFY(window->grab().save(QStringLiteral(SCREENSHOT_DIR "/signin-focus-ring.png")));
+
+    // Enter and Space press it (an empty code box: the sign-in says so and sends nothing).
+    QTest::keyClick(sign_in_button, Qt::Key_Return);
+    QTest::keyClick(sign_in_button, Qt::Key_Space);
+    QCOMPARE(boxes_.texts(), (QStringList{QStringLiteral("请输入验证码"), QStringLiteral("请输入验证码")}));
+
+    // The page buttons too, and the register button on its page.
+    const struct {
+      const char* button;
+      Qt::Key key;
+      int page;
+    } presses[] = {{"图形按钮2", Qt::Key_Return, 1}, {"图形按钮1", Qt::Key_Space, 0}, {"图形按钮2", Qt::Key_Space, 1}};
+    for (const auto& press : presses) {
+      auto* button = child<shell::PictureButton>(window, press.button);
+      button->setFocus(Qt::TabFocusReason);
+      QVERIFY(button->hasFocus());
+      QTest::keyClick(button, press.key);
+      QCOMPARE(pages->currentIndex(), press.page);
+      // The shown page's button reads as checked, the other as not.
+      QVERIFY(QAccessible::queryAccessibleInterface(button)->state().checked);
+      auto* other = child<shell::PictureButton>(window, press.page == 1 ? "图形按钮1" : "图形按钮2");
+      QVERIFY(!QAccessible::queryAccessibleInterface(other)->state().checked);
+    }
+    boxes_.clear();
+    auto* register_button = child<shell::PictureButton>(window, "图形按钮4");
+    child<QLineEdit>(window, "编辑框7")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), register_button);
+    QTest::keyClick(register_button, Qt::Key_Return);
+    QCOMPARE(boxes_.texts(), QStringList{QStringLiteral("请输入您要注册的账号。")});
+    // Enter in a box of the register page registers as well.
+    QTest::keyClick(child<QLineEdit>(window, "编辑框5"), Qt::Key_Enter);
+    QCOMPARE(boxes_.texts().size(), 2);
+  }
+
+  void every_control_of_both_pages_has_a_chinese_name_for_screen_readers() {
+    SignInWindow* window = open_window();
+    QCOMPARE(testsupport::unnamed_controls(window), QStringList{});
+    const struct {
+      const char* control;
+      const char* name;
+    } names[] = {
+        {"图形按钮12", "关闭"},   {"图形按钮1", "登录页"}, {"图形按钮2", "注册页"}, {"编辑框1", "账号"},
+        {"编辑框2", "密码"},     {"编辑框3", "验证码"},   {"图片框1", "验证码图片，点击换一张"},
+        {"选择框_记住账号", "记住账号"}, {"选择框_记住密码", "记住密码"}, {"图形按钮3", "登录"},
+        {"编辑框4", "注册账号"}, {"编辑框5", "注册密码"}, {"编辑框6", "邮箱"}, {"编辑框7", "注册验证码"},
+        {"图形按钮4", "注册"},
+    };
+    for (const auto& expected : names) {
+      QCOMPARE(testsupport::spoken_name(child<QWidget>(window, expected.control)), QString::fromUtf8(expected.name));
+    }
+    // The page's artwork is passed over.
+    QVERIFY(QAccessible::queryAccessibleInterface(child<QLabel>(window, "图片框3"))->state().invisible);
+    QTest::mouseClick(child<shell::PictureButton>(window, "图形按钮2"), Qt::LeftButton);
+    QTRY_VERIFY(picture_key(child<QLabel>(window, "图片框5")) != 0);
+    QCOMPARE(testsupport::unnamed_controls(window), QStringList{});
+    // A captcha that did not come is read with what the box says instead.
+    service_->set_fault(web::service::kCaptcha.path, "garbage");
+    QTest::mouseClick(child<QLabel>(window, "图片框5"), Qt::LeftButton);
+    QTRY_COMPARE(testsupport::spoken_name(child<QLabel>(window, "图片框5")),
+                 QStringLiteral("验证码图片，点击换一张 点击重新获取验证码"));
   }
 
   void an_empty_captcha_box_sends_nothing_and_a_held_enter_signs_in_once() {

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -31,6 +32,7 @@
 #include "shell/gui/qt_text.h"
 #include "shell/session_state.h"
 #include "signed_in_session.h"
+#include "support/accessible_tree.h"
 #include "support/box_recorder.h"
 #include "support/controls.h"
 #include "support/http_fetch.h"
@@ -58,6 +60,24 @@ void type_text(QWidget* widget, const QString& text) {
 QString label_text(QWidget* window, const char* name) { return control<QLabel>(window, name)->text(); }
 
 using testsupport::BoxRecorder;
+
+// The status line's announcements, as the accessibility bridge would receive them.
+QStringList& announced() {
+  static QStringList values;
+  return values;
+}
+
+void record_announcement(QAccessibleEvent* event) {
+  if (event->type() != QAccessible::ValueChanged) return;
+  if (event->object() == nullptr || event->object()->objectName() != QStringLiteral("透明标签4")) return;
+  announced() << static_cast<QAccessibleValueChangeEvent*>(event)->value().toString();
+}
+
+// A key as the keyboard delivers it: to the control with the focus, else to the window.
+void press(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QWidget* target = QApplication::focusWidget();
+  QTest::keyClick(target != nullptr ? target : window, key, modifiers);
+}
 
 class UrlCatcher : public QObject {
   Q_OBJECT
@@ -129,7 +149,7 @@ int run_draft_child(int argc, char** argv) {
 }
 
 // The closing child: the whole program around a window whose rewrite is stuck in a stalled
-// request when Esc closes the window. The process must end at once with exit code 0.
+// request when Esc (twice: out of the article box, then the window) closes the window. The process must end at once with exit code 0.
 int run_closing_child(int argc, char** argv) {
   web::service::override_origin_for_testing(qEnvironmentVariable("WS_ORIGIN").toStdString());
   auto session = std::make_shared<shell::SessionState>();
@@ -141,8 +161,10 @@ int run_closing_child(int argc, char** argv) {
     QTest::mouseClick(control<QPushButton>(window, "按钮1"), Qt::LeftButton);
     std::printf("PRESSED\n");
     std::fflush(stdout);
+    // The first Esc leaves the article box, the second closes the window.
     QTimer::singleShot(500, window, [window] {
       QTest::keyClick(control<QPlainTextEdit>(window, "超级编辑框1"), Qt::Key_Escape);
+      QTest::keyClick(window, Qt::Key_Escape);
     });
   });
 }
@@ -615,12 +637,118 @@ class WorkspaceWindowTest : public QObject {
     QTRY_VERIFY(window->isMinimized());
   }
 
-  void escapeClosesTheWindowEvenFromTheArticle() {
+  void escapeLeavesATextBoxFirstAndClosesTheWindowSecond_data() {
+    QTest::addColumn<QString>("box");
+    for (const char* box : {"超级编辑框1", "超级编辑框2", "超级编辑框3"}) QTest::newRow(box) << QString::fromUtf8(box);
+  }
+
+  void escapeLeavesATextBoxFirstAndClosesTheWindowSecond() {
+    QFETCH(QString, box);
     auto window = open_vip_window();
-    auto* article = control<QPlainTextEdit>(window.get(), "超级编辑框1");
-    article->setFocus();
-    QTest::keyClick(article, Qt::Key_Escape);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    auto* edit = control<QPlainTextEdit>(window.get(), box.toUtf8().constData());
+    edit->setFocus();
+    QVERIFY(edit->hasFocus());
+    // Typing and then Esc: the window stays (a closed window means a new sign-in).
+    press(window.get(), Qt::Key_Escape);
+    QVERIFY(window->isVisible());
+    QVERIFY(!edit->hasFocus());
+    press(window.get(), Qt::Key_Escape);
     QVERIFY(!window->isVisible());
+  }
+
+  void tabMovesOnFromEveryTextBoxAndNeverTypesATab_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("next");
+    const int none = Qt::NoModifier, ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier;
+    // 分段改写 is greyed out for a short article, so the article box's next stop is the mode box.
+    QTest::newRow("article, Tab") << "超级编辑框1" << int(Qt::Key_Tab) << none << "组合框1";
+    QTest::newRow("article, Ctrl+Tab") << "超级编辑框1" << int(Qt::Key_Tab) << ctrl << "组合框1";
+    QTest::newRow("before, Tab") << "超级编辑框2" << int(Qt::Key_Tab) << none << "超级编辑框3";
+    QTest::newRow("before, Shift+Tab") << "超级编辑框2" << int(Qt::Key_Backtab) << shift << "按钮1";
+    QTest::newRow("before, Ctrl+Shift+Tab") << "超级编辑框2" << int(Qt::Key_Backtab) << (ctrl | shift) << "按钮1";
+    QTest::newRow("after, Tab") << "超级编辑框3" << int(Qt::Key_Tab) << none << "按钮_高亮";
+    QTest::newRow("after, Shift+Tab") << "超级编辑框3" << int(Qt::Key_Backtab) << shift << "超级编辑框2";
+  }
+
+  void tabMovesOnFromEveryTextBoxAndNeverTypesATab() {
+    QFETCH(QString, box);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, next);
+    auto window = open_vip_window();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    auto* edit = control<QPlainTextEdit>(window.get(), box.toUtf8().constData());
+    edit->setPlainText(QStringLiteral("公园"));
+    edit->setFocus();
+    press(window.get(), static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(edit->toPlainText(), QStringLiteral("公园"));
+    QVERIFY(QApplication::focusWidget() != nullptr);
+    QCOMPARE(QApplication::focusWidget()->objectName(), next);
+  }
+
+  void everyControlHasAChineseNameAndNumbersAreReadWithTheirCaptions() {
+    auto window = open_vip_window();
+    QCOMPARE(testsupport::unnamed_controls(window.get()), QStringList{});
+    const struct {
+      const char* control;
+      const char* name;
+    } names[] = {
+        {"超级编辑框1", "原文"},   {"超级编辑框2", "重写之前"}, {"超级编辑框3", "重写之后"},
+        {"图形按钮4", "AI智能改写官网"}, {"图形按钮1", "签到"}, {"图形按钮2", "最小化"}, {"图形按钮3", "关闭"},
+        {"透明标签4", "状态"},
+    };
+    for (const auto& expected : names) {
+      QCOMPARE(testsupport::spoken_name(control<QWidget>(window.get(), expected.control)),
+               QString::fromUtf8(expected.name));
+    }
+    // The mode box says its choice; its caption is the label it is labelled by (on Windows its
+    // name as well).
+    QAccessibleInterface* modes = QAccessible::queryAccessibleInterface(control<QComboBox>(window.get(), "组合框1"));
+    const auto labels = modes->relations(QAccessible::Label);
+    QCOMPARE(labels.size(), 1);
+    QCOMPARE(labels.first().first->text(QAccessible::Name), QStringLiteral("重写模式选择"));
+    QVERIFY(!modes->text(QAccessible::Name).isEmpty());
+    control<QPlainTextEdit>(window.get(), "超级编辑框1")->setPlainText(QStringLiteral("今天天气很好。"));
+    QCOMPARE(testsupport::spoken_name(control<QWidget>(window.get(), "透明标签_字数统计")), QStringLiteral("原文字数 7"));
+    press_rewrite(window.get());
+    QTRY_COMPARE_WITH_TIMEOUT(label_text(window.get(), "透明标签4"), QStringLiteral("转换成功"), kRewriteWaitMs);
+    QCOMPARE(testsupport::spoken_name(control<QWidget>(window.get(), "透明标签_之前")), QStringLiteral("重写之前字数 7"));
+    QCOMPARE(testsupport::spoken_name(control<QWidget>(window.get(), "透明标签_之后")),
+             QStringLiteral("重写之后字数 ") + label_text(window.get(), "透明标签_之后"));
+    QCOMPARE(testsupport::spoken_name(control<QWidget>(window.get(), "透明标签4")), QStringLiteral("状态：转换成功"));
+    // The rate is text a reader says as it is shown.
+    QAccessibleInterface* rate = QAccessible::queryAccessibleInterface(control<QLabel>(window.get(), "透明标签_改写率"));
+    QCOMPARE(rate->role(), QAccessible::StaticText);
+    QVERIFY2(rate->text(QAccessible::Name).startsWith(QStringLiteral("改写率 ")), qPrintable(rate->text(QAccessible::Name)));
+    QCOMPARE(rate->text(QAccessible::Name), label_text(window.get(), "透明标签_改写率"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(control<QLabel>(window.get(), "透明标签4"))->role(),
+             QAccessible::StatusBar);
+    QCOMPARE(testsupport::unnamed_controls(window.get()), QStringList{});
+  }
+
+  void aNewStatusIsAnnouncedButNotEverySecondOfWaiting() {
+    if (QGuiApplication::platformName() == QStringLiteral("offscreen")) {
+      QSKIP("no accessibility bridge on the offscreen platform: see workspace_status_announced_to_screen_readers");
+    }
+    auto window = open_vip_window();
+    announced().clear();
+    // The bridge turns on once it has reached the accessibility bus.
+    QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
+    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(&record_announcement);
+    const auto restore = qScopeGuard([previous] { QAccessible::installUpdateHandler(previous); });
+    // A reply that takes a while: the status line counts the seconds meanwhile.
+    svc_->set_fault(web::service::kRewriteVip.path, "stall", 2);
+    control<QPlainTextEdit>(window.get(), "超级编辑框1")->setPlainText(QStringLiteral("今天天气很好。"));
+    press_rewrite(window.get());
+    QTRY_VERIFY_WITH_TIMEOUT(label_text(window.get(), "透明标签4").contains(QStringLiteral("已等待")), kRewriteWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(label_text(window.get(), "透明标签4"), QStringLiteral("转换成功"), kRewriteWaitMs);
+    QCOMPARE(announced(), (QStringList{QStringLiteral("内容转换中请稍后..."), QStringLiteral("转换成功")}));
+    svc_->clear_faults();
   }
 
   void screenshotOfAFinishedRewrite() {

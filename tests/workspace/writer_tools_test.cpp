@@ -28,6 +28,7 @@
 #include "shell/gui/application.h"
 #include "shell/gui/qt_text.h"
 #include "signed_in_session.h"
+#include "support/accessible_tree.h"
 #include "support/box_recorder.h"
 #include "support/controls.h"
 #include "support/reference_service.h"
@@ -326,6 +327,45 @@ class WriterToolsTest : public QObject {
     QTest::mouseClick(control<QPushButton>(history, "history_delete_all"), Qt::LeftButton);
     QTRY_COMPARE(list->count(), 0);
     QVERIFY(boxes_.texts().contains(QStringLiteral("确定删除这个账号的全部改写记录吗？删除后无法恢复。")));
+  }
+
+  void aHistoryRowIsPutBackWithEnterOrADoubleClickAndEveryControlIsNamed() {
+    auto window = open_vip_window();
+    rewrite(window.get(), QStringLiteral("第一篇文章讲公园。"));
+    rewrite(window.get(), QStringLiteral("第二篇文章讲天气。"));
+    QTest::mouseClick(control<QPushButton>(window.get(), "按钮_历史记录"), Qt::LeftButton);
+    QTRY_VERIFY(history_window() != nullptr);
+    workspace::HistoryWindow* history = history_window();
+    auto* list = control<QListWidget>(history, "history_list");
+    QTRY_COMPARE(list->count(), 2);
+    QCOMPARE(testsupport::unnamed_controls(history), QStringList{});
+    QCOMPARE(testsupport::spoken_name(list), QStringLiteral("改写记录"));
+    QCOMPARE(testsupport::spoken_name(control<QWidget>(history, "history_search")), QStringLiteral("搜索历史记录"));
+    QCOMPARE(testsupport::spoken_name(control<QWidget>(history, "history_before")), QStringLiteral("重写之前"));
+    QCOMPARE(testsupport::spoken_name(control<QWidget>(history, "history_after")), QStringLiteral("重写之后"));
+
+    auto* article = control<QPlainTextEdit>(window.get(), "超级编辑框1");
+    const struct {
+      int row;
+      bool double_click;
+      const char* article;
+    } ways[] = {{1, false, "第一篇文章讲公园。"}, {0, true, "第二篇文章讲天气。"}};
+    for (const auto& way : ways) {
+      article->clear();
+      list->setCurrentRow(way.row);
+      if (way.double_click) {
+        const QRect row = list->visualItemRect(list->item(way.row));
+        // The first click of a double-click arrives as a click of its own.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row.center());
+      } else {
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Return);
+      }
+      QCOMPARE(article->toPlainText(), QString::fromUtf8(way.article));
+      QCOMPARE(control<QPlainTextEdit>(window.get(), "超级编辑框3")->toPlainText(),
+               control<QPlainTextEdit>(history, "history_after")->toPlainText());
+    }
   }
 
   void theHistoryWindowSkipsADamagedEntryAndSaysSo() {

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTimer>
+#include <initializer_list>
 #include <thread>
 
 #include "account/captcha_request.h"
@@ -23,6 +24,7 @@
 #include "account/remembered_account.h"
 #include "account/sign_in_flow.h"
 #include "shell/code_pages.h"
+#include "shell/gui/accessible_labels.h"
 #include "shell/gui/message_box.h"
 #include "shell/gui/picture_button.h"
 #include "shell/gui/picture_prefetch.h"
@@ -54,9 +56,11 @@ class StarPasswordStyle : public QProxyStyle {
   }
 };
 
-QLineEdit* make_edit(QWidget* page, const char* name, QRect place, QStyle* password_style) {
+QLineEdit* make_edit(QWidget* page, const char* name, const char* spoken, QRect place, QStyle* password_style) {
   auto* edit = new QLineEdit(page);
   edit->setObjectName(QString::fromUtf8(name));
+  // The box's caption is part of the page artwork: screen readers get it from here.
+  edit->setAccessibleName(QString::fromUtf8(spoken));
   edit->setGeometry(place);
   // The field frames are drawn by the page artwork: the box itself has no frame or fill.
   edit->setFrame(false);
@@ -81,6 +85,8 @@ QLabel* make_picture_box(QWidget* parent, const char* name, QRect place, const Q
 
 // A captcha box says in small grey words when its picture is on its way or did not come.
 void prepare_captcha_box(QLabel* box) {
+  // Read with what it says while no picture is there ("验证码加载中…").
+  shell::read_with_caption(box, QStringLiteral("验证码图片，点击换一张"));
   box->setAlignment(Qt::AlignCenter);
   box->setWordWrap(true);
   QFont font = box->font();
@@ -96,6 +102,7 @@ QCheckBox* make_check_box(QWidget* page, const char* name, QRect place, const ch
   auto* box = new QCheckBox(page);
   box->setObjectName(QString::fromUtf8(name));
   box->setGeometry(place);
+  box->setAccessibleName(QString::fromUtf8(caption));
   auto* label = new QLabel(QString::fromUtf8(caption), page);
   label->setObjectName(QString::fromUtf8(label_name));
   label->setGeometry(label_place);
@@ -123,18 +130,31 @@ SignInWindow::SignInWindow(std::shared_ptr<shell::SessionState> session, QWidget
   password_style_->setParent(this);
 
   background_ = make_picture_box(this, "图片框2", {0, 0, 300, 472}, kBackground);
+  shell::hide_from_screen_readers(background_);
   close_button_ = new PictureButton(kCloseButton, this, QStringLiteral("×"));
   close_button_->setObjectName(QStringLiteral("图形按钮12"));
+  close_button_->setAccessibleName(QStringLiteral("关闭"));
   close_button_->setGeometry(263, 0, 36, 21);
   connect(close_button_, &QAbstractButton::clicked, this, &SignInWindow::close_requested);
 
   login_tab_ = new PictureButton(kLoginTabSelected, this, QStringLiteral("登录"));
   login_tab_->setObjectName(QStringLiteral("图形按钮1"));
   login_tab_->setGeometry(50, 106, 100, 28);
+  login_tab_->setAccessibleName(QStringLiteral("登录页"));
+  login_tab_->take_keyboard_focus();
   connect(login_tab_, &QAbstractButton::clicked, this, &SignInWindow::show_login_page);
   register_tab_ = new PictureButton(kRegisterTabUnselected, this, QStringLiteral("注册"));
   register_tab_->setObjectName(QStringLiteral("图形按钮2"));
   register_tab_->setGeometry(150, 106, 100, 28);
+  register_tab_->setAccessibleName(QStringLiteral("注册页"));
+  register_tab_->take_keyboard_focus();
+  // The shown page's button reads as checked; a press on it keeps it so (and still fetches
+  // a new register captcha).
+  for (PictureButton* tab : {login_tab_, register_tab_}) {
+    tab->setCheckable(true);
+    tab->setAutoExclusive(true);
+  }
+  login_tab_->setChecked(true);
   connect(register_tab_, &QAbstractButton::clicked, this, &SignInWindow::show_register_page);
 
   pages_ = new QStackedWidget(this);
@@ -161,12 +181,10 @@ void SignInWindow::load_register_page_pictures() {
 
 void SignInWindow::build_login_page(QWidget* page) {
   login_background_ = make_picture_box(page, "图片框3", {0, 0, 274, 293}, kLoginPage);
-  user_edit_ = make_edit(page, "编辑框1", {41, 55, 192, 24}, nullptr);
-  password_edit_ = make_edit(page, "编辑框2", {41, 104, 192, 24}, password_style_);
-  code_edit_ = make_edit(page, "编辑框3", {41, 160, 87, 24}, nullptr);
-  // Enter starts the sign-in in the code box only, and a held-down Enter only once.
-  code_edit_->installEventFilter(this);
-  connect(code_edit_, &QLineEdit::returnPressed, this, &SignInWindow::sign_in);
+  shell::hide_from_screen_readers(login_background_);
+  user_edit_ = make_edit(page, "编辑框1", "账号", {41, 55, 192, 24}, nullptr);
+  password_edit_ = make_edit(page, "编辑框2", "密码", {41, 104, 192, 24}, password_style_);
+  code_edit_ = make_edit(page, "编辑框3", "验证码", {41, 160, 87, 24}, nullptr);
   login_captcha_ = make_picture_box(page, "图片框1", {160, 152, 96, 32}, {});
   prepare_captcha_box(login_captcha_);
   login_captcha_->setCursor(Qt::PointingHandCursor);
@@ -183,17 +201,25 @@ void SignInWindow::build_login_page(QWidget* page) {
   sign_in_button_ = new PictureButton(kSignInButton, page, QStringLiteral("登录"));
   sign_in_button_->setObjectName(QStringLiteral("图形按钮3"));
   sign_in_button_->setGeometry(136, 216, 131, 40);
+  sign_in_button_->take_keyboard_focus();
   connect(sign_in_button_, &QAbstractButton::clicked, this, &SignInWindow::sign_in);
+  // Enter signs in from any box of the page, as a dialog's default button does; a
+  // held-down Enter only once.
+  for (QWidget* box : std::initializer_list<QWidget*>{user_edit_, password_edit_, code_edit_, remember_account_,
+                                                      remember_password_}) {
+    box->installEventFilter(this);
+  }
 }
 
 void SignInWindow::build_register_page(QWidget* page) {
   // The page's pictures are decoded when it is first shown (load_register_page_pictures):
   // the window opens on the login page, and the first show should not wait for them.
   register_background_ = make_picture_box(page, "图片框4", {0, 0, 274, 293}, {});
-  new_account_edit_ = make_edit(page, "编辑框4", {50, 50, 190, 28}, nullptr);
-  new_password_edit_ = make_edit(page, "编辑框5", {49, 94, 190, 28}, password_style_);
-  email_edit_ = make_edit(page, "编辑框6", {48, 138, 190, 28}, nullptr);
-  register_code_edit_ = make_edit(page, "编辑框7", {48, 178, 98, 28}, nullptr);
+  shell::hide_from_screen_readers(register_background_);
+  new_account_edit_ = make_edit(page, "编辑框4", "注册账号", {50, 50, 190, 28}, nullptr);
+  new_password_edit_ = make_edit(page, "编辑框5", "注册密码", {49, 94, 190, 28}, password_style_);
+  email_edit_ = make_edit(page, "编辑框6", "邮箱", {48, 138, 190, 28}, nullptr);
+  register_code_edit_ = make_edit(page, "编辑框7", "注册验证码", {48, 178, 98, 28}, nullptr);
   register_captcha_ = make_picture_box(page, "图片框5", {155, 180, 96, 32}, {});
   prepare_captcha_box(register_captcha_);
   register_captcha_->setCursor(Qt::PointingHandCursor);
@@ -201,6 +227,12 @@ void SignInWindow::build_register_page(QWidget* page) {
   register_button_ = new PictureButton({}, page, QStringLiteral("注册"));
   register_button_->setObjectName(QStringLiteral("图形按钮4"));
   register_button_->setGeometry(136, 237, 131, 40);
+  register_button_->take_keyboard_focus();
+  // Enter in a box of the page registers, as it signs in on the login page.
+  for (QWidget* box : std::initializer_list<QWidget*>{new_account_edit_, new_password_edit_, email_edit_,
+                                                      register_code_edit_}) {
+    box->installEventFilter(this);
+  }
   connect(register_button_, &QAbstractButton::clicked, this, &SignInWindow::register_clicked);
 }
 
@@ -386,6 +418,7 @@ void SignInWindow::show_login_page() {
   pages_->setCurrentIndex(0);
   login_tab_->set_look(kLoginTabSelected);
   register_tab_->set_look(kRegisterTabUnselected);
+  login_tab_->setChecked(true);
 }
 
 void SignInWindow::show_register_page() {
@@ -398,6 +431,7 @@ void SignInWindow::show_register_page() {
   pages_->setCurrentIndex(1);
   register_tab_->set_look(kRegisterTabSelected);
   login_tab_->set_look(kLoginTabUnselected);
+  register_tab_->setChecked(true);
 }
 
 void SignInWindow::show_registered_account(const std::string& user_name) {
@@ -442,9 +476,21 @@ void SignInWindow::register_clicked() {
 }
 
 bool SignInWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == code_edit_ && event->type() == QEvent::KeyPress) {
+  if (event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->isAutoRepeat() && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) return true;
+    const bool login_box = watched == user_edit_ || watched == password_edit_ || watched == code_edit_ ||
+                           watched == remember_account_ || watched == remember_password_;
+    const bool register_box = watched == new_account_edit_ || watched == new_password_edit_ ||
+                              watched == email_edit_ || watched == register_code_edit_;
+    if ((login_box || register_box) && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+      if (key->isAutoRepeat()) return true;
+      if (login_box) {
+        sign_in();
+      } else {
+        register_clicked();
+      }
+      return true;
+    }
   }
   if (event->type() == QEvent::MouseButtonPress &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {

@@ -50,9 +50,10 @@ QPushButton* button(const char* name, const char* caption, QWidget* parent) {
   return made;
 }
 
-QPlainTextEdit* text_box(const char* name, QWidget* parent) {
+QPlainTextEdit* text_box(const char* name, const char* spoken, QWidget* parent) {
   auto* box = new QPlainTextEdit(parent);
   box->setObjectName(QString::fromUtf8(name));
+  box->setAccessibleName(QString::fromUtf8(spoken));
   box->setReadOnly(true);
   return box;
 }
@@ -70,8 +71,10 @@ HistoryWindow::HistoryWindow(std::string account, std::function<void(const Histo
   search_->setObjectName(QStringLiteral("history_search"));
   search_->setPlaceholderText(QStringLiteral("搜索改写前后的文字"));
   search_->setClearButtonEnabled(true);
+  search_->setAccessibleName(QStringLiteral("搜索历史记录"));
   list_ = new QListWidget(this);
   list_->setObjectName(QStringLiteral("history_list"));
+  list_->setAccessibleName(QStringLiteral("改写记录"));
   more_ = button("history_more", "显示更多", this);
   damaged_label_ = new QLabel(this);
   damaged_label_->setObjectName(QStringLiteral("history_damaged"));
@@ -81,8 +84,8 @@ HistoryWindow::HistoryWindow(std::string account, std::function<void(const Histo
   details_ = new QLabel(this);
   details_->setObjectName(QStringLiteral("history_details"));
   details_->setTextFormat(Qt::PlainText);
-  before_ = text_box("history_before", this);
-  after_ = text_box("history_after", this);
+  before_ = text_box("history_before", "重写之前", this);
+  after_ = text_box("history_after", "重写之后", this);
   restore_ = button("history_restore", "放回工作区", this);
   copy_ = button("history_copy", "复制结果", this);
   delete_ = button("history_delete", "删除", this);
@@ -116,9 +119,9 @@ HistoryWindow::HistoryWindow(std::string account, std::function<void(const Histo
   connect(search_pause, &QTimer::timeout, this, &HistoryWindow::reload);
   connect(list_, &QListWidget::currentRowChanged, this, &HistoryWindow::show_selected);
   connect(more_, &QPushButton::clicked, this, [this] { load_page(true); });
-  connect(restore_, &QPushButton::clicked, this, [this] {
-    if (const HistoryEntry* entry = selected()) put_back_(*entry);
-  });
+  connect(restore_, &QPushButton::clicked, this, &HistoryWindow::put_back_selected);
+  // A row puts its entry back as the button does: double-clicked, or Enter on the list.
+  connect(list_, &QListWidget::itemActivated, this, &HistoryWindow::put_back_selected);
   connect(copy_, &QPushButton::clicked, this, &HistoryWindow::copy_selected);
   connect(delete_, &QPushButton::clicked, this, &HistoryWindow::delete_selected);
   connect(delete_all_, &QPushButton::clicked, this, &HistoryWindow::delete_all);
@@ -191,6 +194,10 @@ void HistoryWindow::show_selected() {
                         .arg(shell::from_gbk(rate_caption(entry->rate_percent))));
   before_->setPlainText(shell::from_gbk_for_box(entry->before));
   after_->setPlainText(shell::from_gbk_for_box(entry->after));
+}
+
+void HistoryWindow::put_back_selected() {
+  if (const HistoryEntry* entry = selected()) put_back_(*entry);
 }
 
 void HistoryWindow::copy_selected() {

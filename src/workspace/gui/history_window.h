@@ -40,6 +40,7 @@ class HistoryWindow : public QWidget {
   void show_entries(std::vector<HistoryEntry> entries, int damaged, bool append, int query);
   void show_selected();
   const HistoryEntry* selected() const;
+  void put_back_selected();
   void copy_selected();
   void delete_selected();
   void delete_all();

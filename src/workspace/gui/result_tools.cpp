@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include "shell/code_pages.h"
+#include "shell/gui/accessible_labels.h"
 #include "shell/gui/message_box.h"
 #include "shell/gui/qt_text.h"
 #include "shell/overridable_setting.h"
@@ -132,6 +133,7 @@ void ResultTools::copy_result() {
   QGuiApplication::clipboard()->setText(text);
   const QString previous = status_->text();
   status_->setText(QStringLiteral("已复制改写结果"));
+  shell::announce_status(status_);
   QTimer::singleShot(kCopiedNoticeMs, status_, [status = status_, previous] {
     if (status->text() == QStringLiteral("已复制改写结果")) status->setText(previous);
   });
@@ -161,6 +163,7 @@ void ResultTools::save_result() {
     return;
   }
   status_->setText(QStringLiteral("已保存"));
+  shell::announce_status(status_);
 }
 
 void ResultTools::set_save_dialog_for_testing(std::function<SaveChoice()> answer) {

@@ -17,11 +17,13 @@
 #include <thread>
 
 #include "shell/code_pages.h"
+#include "shell/gui/accessible_labels.h"
 #include "shell/gui/browser.h"
 #include "shell/gui/message_box.h"
 #include "shell/gui/picture_button.h"
 #include "shell/gui/qt_text.h"
 #include "shell/gui/return_path.h"
+#include "shell/gui/text_box_keys.h"
 #include "shell/overridable_setting.h"
 #include "shell/session_state.h"
 #include "web/service_api.h"
@@ -39,6 +41,8 @@
 #include "workspace/unsendable_characters.h"
 
 namespace workspace {
+
+using shell::PictureButton;
 
 namespace {
 
@@ -69,12 +73,19 @@ QLabel* transparent_label(QWidget* parent, const char* name, QRect place, const 
   return label;
 }
 
-QPlainTextEdit* rich_edit(QWidget* parent, const char* name, QRect place) {
+QPlainTextEdit* rich_edit(QWidget* parent, const char* name, const char* spoken, QRect place) {
   auto* edit = new QPlainTextEdit(parent);
   edit->setObjectName(QString::fromUtf8(name));
   edit->setGeometry(place);
   edit->setFrameShape(QFrame::NoFrame);
+  edit->setAccessibleName(QString::fromUtf8(spoken));
+  shell::use_form_keys(edit);
   return edit;
+}
+
+PictureButton* named(PictureButton* button, const char* spoken) {
+  button->setAccessibleName(QString::fromUtf8(spoken));
+  return button;
 }
 
 QString asset(const char* name) { return QStringLiteral(":/assets/") + QString::fromLatin1(name); }
@@ -95,8 +106,6 @@ const QColor kOldResultText(0x9C, 0xA3, 0xAF);
 constexpr int kWaitTickMs = 1000;
 
 }  // namespace
-
-using shell::PictureButton;
 
 namespace {
 
@@ -241,6 +250,7 @@ void WorkspaceWindow::build_top_bar() {
   logo_button_ = new PictureButton(asset("workspace_logo.png"), this);
   logo_button_->setObjectName(QStringLiteral("图形按钮4"));
   logo_button_->setGeometry(0, 0, 130, 38);
+  named(logo_button_, "AI智能改写官网");
   connect(logo_button_, &QAbstractButton::clicked, this, &WorkspaceWindow::open_home_page);
 
   notice_label_ = transparent_label(this, "透明标签2", {360, 11, 176, 16},
@@ -274,16 +284,19 @@ void WorkspaceWindow::build_top_bar() {
   check_in_button_->set_hover_look(asset("workspace_checkin_hover.png"));
   check_in_button_->setObjectName(QStringLiteral("图形按钮1"));
   check_in_button_->setGeometry(822, 0, 56, 38);
+  named(check_in_button_, "签到");
   connect(check_in_button_, &QAbstractButton::clicked, this, &WorkspaceWindow::check_in_clicked);
 
   minimise_button_ = new PictureButton(asset("workspace_minimise.png"), this);
   minimise_button_->setObjectName(QStringLiteral("图形按钮2"));
   minimise_button_->setGeometry(882, 0, 55, 38);
+  named(minimise_button_, "最小化");
   connect(minimise_button_, &QAbstractButton::clicked, this, &QWidget::showMinimized);
 
   close_button_ = new PictureButton(asset("workspace_close.png"), this);
   close_button_->setObjectName(QStringLiteral("图形按钮3"));
   close_button_->setGeometry(944, 0, 58, 38);
+  named(close_button_, "关闭");
   connect(close_button_, &QAbstractButton::clicked, this, [this] {
     save_draft_before_leaving();
     emit close_requested();
@@ -291,11 +304,12 @@ void WorkspaceWindow::build_top_bar() {
 }
 
 void WorkspaceWindow::build_article_row() {
-  article_edit_ = rich_edit(this, "超级编辑框1", {24, 88, 952, 256});
+  article_edit_ = rich_edit(this, "超级编辑框1", "原文", {24, 88, 952, 256});
   connect(article_edit_, &QPlainTextEdit::textChanged, this, &WorkspaceWindow::count_article);
 
   count_label_ = transparent_label(this, "透明标签_字数统计", {268, 352, 42, 16});
   count_label_->setAlignment(Qt::AlignCenter);
+  shell::read_with_caption(count_label_, QStringLiteral("原文字数"));
 
   watchdog_timer_ = new QTimer(this);
   watchdog_timer_->setObjectName(QStringLiteral("时钟1"));
@@ -307,6 +321,9 @@ void WorkspaceWindow::build_article_row() {
   mode_box_->setObjectName(QStringLiteral("组合框1"));
   mode_box_->setEditable(false);
   mode_box_->setGeometry(542, 352, 144, 20);
+  // Readers on Linux say a combo box's choice as its name and its label from the relation.
+  mode_box_->setAccessibleName(QStringLiteral("重写模式选择"));
+  mode_caption_->setBuddy(mode_box_);
   mode_box_->addItems({QStringLiteral("V1正常润色"), QStringLiteral("V2中度润色"), QStringLiteral("V3变态润色")});
   mode_box_->setCurrentIndex(0);
   connect(mode_box_, &QComboBox::activated, this, &WorkspaceWindow::restrict_mode);
@@ -328,6 +345,7 @@ void WorkspaceWindow::build_article_row() {
   connect(rewrite_shortcut, &QShortcut::activated, this, &WorkspaceWindow::start_rewrite);
 
   status_label_ = transparent_label(this, "透明标签4", {871, 354, 113, 14});
+  shell::make_status_line(status_label_, QStringLiteral("状态"));
 
   // Takes the rewrite button's place while a pass waits for the service.
   stop_button_ = new QPushButton(QStringLiteral("停止等待"), this);
@@ -360,8 +378,10 @@ void WorkspaceWindow::build_result_panels() {
   before_count_label_ = transparent_label(this, "透明标签_之前", {385, 410, 41, 24});
   after_count_label_ = transparent_label(this, "透明标签_之后", {880, 409, 40, 24});
   for (QLabel* label : {before_count_label_, after_count_label_}) label->setAlignment(Qt::AlignCenter);
-  before_edit_ = rich_edit(this, "超级编辑框2", {23, 448, 465, 280});
-  after_edit_ = rich_edit(this, "超级编辑框3", {528, 448, 456, 280});
+  shell::read_with_caption(before_count_label_, QStringLiteral("重写之前字数"));
+  shell::read_with_caption(after_count_label_, QStringLiteral("重写之后字数"));
+  before_edit_ = rich_edit(this, "超级编辑框2", "重写之前", {23, 448, 465, 280});
+  after_edit_ = rich_edit(this, "超级编辑框3", "重写之后", {528, 448, 456, 280});
   tools_ = new ResultTools(this, before_edit_, after_edit_, status_label_);
 
   contact_label_ = transparent_label(this, "透明标签3", {11, 740, 200, 16},
@@ -487,12 +507,15 @@ void WorkspaceWindow::show_pass_caption(const QString& caption, const QString& w
 void WorkspaceWindow::show_waiting_time() {
   if (!pass_running_) return wait_ticker_->stop();
   const qint64 seconds = wait_clock_.elapsed() / 1000;
-  show_status(pass_caption_ + QStringLiteral(" 已等待 %1 秒").arg(seconds));
+  // Not announced: a screen reader would speak every second.
+  show_status(pass_caption_ + QStringLiteral(" 已等待 %1 秒").arg(seconds), false);
 }
 
-void WorkspaceWindow::show_status(const QString& text) {
+void WorkspaceWindow::show_status(const QString& text, bool announce) {
+  const bool changed = status_label_->text() != text;
   set_fitting_text(status_label_, text, 9);
   status_label_->setToolTip({});
+  if (announce && changed && !text.isEmpty()) shell::announce_status(status_label_);
 }
 
 void WorkspaceWindow::show_results_old(bool old) {
@@ -646,6 +669,7 @@ void WorkspaceWindow::closeEvent(QCloseEvent* event) {
 }
 
 void WorkspaceWindow::keyPressEvent(QKeyEvent* event) {
+  // A text box keeps its Esc (it leaves the box): only an Esc outside them gets here.
   if (event->key() == Qt::Key_Escape) {
     close();
     return;

@@ -93,7 +93,8 @@ class WorkspaceWindow : public QWidget {
   // (the caption itself when empty).
   void show_pass_caption(const QString& caption, const QString& waiting_caption = {});
   void show_waiting_time();
-  void show_status(const QString& text);
+  // `announce`: a screen reader speaks the new status.
+  void show_status(const QString& text, bool announce = true);
   // The last result, marked as old (dimmed) while a new pass runs, or back to normal.
   void show_results_old(bool old);
   // The counts of what the result boxes hold: read from the boxes, or given as captions.
