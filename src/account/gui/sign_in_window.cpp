@@ -22,11 +22,14 @@
 #include "account/registration.h"
 #include "account/remembered_account.h"
 #include "account/sign_in_flow.h"
+#include "shell/gui/fitted_artwork.h"
+#include "shell/gui/light_palette.h"
 #include "shell/gui/message_box.h"
 #include "shell/gui/picture_button.h"
 #include "shell/gui/picture_prefetch.h"
 #include "shell/gui/qt_text.h"
 #include "shell/gui/return_path.h"
+#include "shell/gui/window_scale.h"
 #include "shell/session_state.h"
 #include "web/codecs.h"
 
@@ -76,7 +79,7 @@ QLabel* make_picture_box(QWidget* parent, const char* name, QRect place, const Q
   box->setObjectName(QString::fromUtf8(name));
   box->setGeometry(place);
   box->setScaledContents(true);
-  if (!picture.isEmpty()) box->setPixmap(shell::picture(picture));
+  if (!picture.isEmpty()) shell::show_artwork(box, picture);
   return box;
 }
 
@@ -119,6 +122,7 @@ SignInWindow::~SignInWindow() { end_busy(); }
 SignInWindow::SignInWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
   setObjectName(QStringLiteral("SignInWindow"));
   setFixedSize(300, 469);
+  shell::use_light_palette(this);
   password_style_ = new StarPasswordStyle;
   password_style_->setParent(this);
 
@@ -155,7 +159,7 @@ SignInWindow::SignInWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::F
 void SignInWindow::load_register_page_pictures() {
   if (register_pictures_loaded_) return;
   register_pictures_loaded_ = true;
-  register_background_->setPixmap(shell::picture(QStringLiteral(":/assets/signin_register_page.png")));
+  shell::show_artwork(register_background_, QStringLiteral(":/assets/signin_register_page.png"));
   register_button_->set_look(QStringLiteral(":/assets/signin_button_register.png"));
 }
 
@@ -222,9 +226,7 @@ void SignInWindow::load_opening() {
 }
 
 void SignInWindow::show_centred() {
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    move(screen->availableGeometry().center() - rect().center());
-  }
+  shell::fit_fixed_window(this);
   show();
 }
 

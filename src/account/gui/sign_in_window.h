@@ -41,7 +41,8 @@ class SignInWindow : public QWidget {
   void load_opening();
   // The last step of the opening: the remembered account from Config.ini and the store.
   void fill_remembered_account();
-  // Shows the window in the middle of the screen.
+  // Shows the window in the middle of the usable area of the screen it opens on, drawn
+  // smaller as a whole when it does not fit there.
   void show_centred();
   // Closes and deletes the window once the handler that asks has returned.
   void close_later();

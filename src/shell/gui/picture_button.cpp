@@ -2,8 +2,6 @@
 
 #include <QPainter>
 
-#include "shell/gui/picture_prefetch.h"
-
 namespace shell {
 
 PictureButton::PictureButton(const QString& picture, QWidget* parent, const QString& caption)
@@ -15,18 +13,17 @@ PictureButton::PictureButton(const QString& picture, QWidget* parent, const QStr
 }
 
 void PictureButton::set_look(const QString& picture) {
-  look_path_ = picture;
-  look_ = picture.isEmpty() ? QPixmap() : shell::picture(picture);
+  look_ = FittedArtwork(picture);
   update();
 }
 
 void PictureButton::set_hover_look(const QString& picture) {
-  hover_look_ = picture.isEmpty() ? QPixmap() : shell::picture(picture);
+  hover_look_ = FittedArtwork(picture);
   update();
 }
 
 QSize PictureButton::sizeHint() const {
-  return look_.isNull() ? QSize(16, 16) : look_.deviceIndependentSize().toSize();
+  return look_.isNull() ? QSize(16, 16) : look_.natural_size();
 }
 
 void PictureButton::enterEvent(QEnterEvent* event) {
@@ -41,10 +38,10 @@ void PictureButton::leaveEvent(QEvent* event) {
 
 void PictureButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  const QPixmap& shown = underMouse() && !hover_look_.isNull() ? hover_look_ : look_;
+  FittedArtwork& shown = underMouse() && !hover_look_.isNull() ? hover_look_ : look_;
   if (!shown.isNull()) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(rect(), shown);
+    painter.drawPixmap(rect(), shown.at(size(), devicePixelRatioF()));
     return;
   }
   if (text().isEmpty()) return;

@@ -18,6 +18,7 @@
 #include "shell/gui/message_box.h"
 #include "shell/gui/qt_text.h"
 #include "shell/gui/return_path.h"
+#include "shell/gui/screen_fit.h"
 #include "web/codecs.h"
 #include "workspace/gui/history_service.h"
 #include "workspace/rewrite_changes.h"
@@ -65,6 +66,7 @@ HistoryWindow::HistoryWindow(std::string account, std::function<void(const Histo
   setWindowTitle(QStringLiteral("历史记录"));
   setAttribute(Qt::WA_DeleteOnClose);
   resize(820, 560);
+  shell::place_on_screen(this);
 
   search_ = new QLineEdit(this);
   search_->setObjectName(QStringLiteral("history_search"));

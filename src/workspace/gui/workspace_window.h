@@ -7,13 +7,13 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QPixmap>
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <string>
 
+#include "shell/gui/fitted_artwork.h"
 #include "workspace/rewrite.h"
 #include "workspace/session_checks.h"
 
@@ -76,6 +76,7 @@ class WorkspaceWindow : public QWidget {
   void build_article_row();
   void build_result_panels();
   void show_membership();
+  // Inside the usable area of the screen it opens on, drawn smaller when it does not fit.
   void centre_on_screen();
 
   void count_article();
@@ -156,7 +157,7 @@ class WorkspaceWindow : public QWidget {
   bool check_in_running_ = false;
   QString status_before_unreachable_;  // put back once the service answers again
   QString tooltip_before_unreachable_;
-  QPixmap background_;
+  shell::FittedArtwork background_;
   bool dragging_ = false;
   QPoint drag_offset_;
 };
