@@ -1,7 +1,10 @@
 // Every window on the emulated screens of three_screens.json — a 1366x768 laptop less its
 // 40 px panel (1x), 1920x1080 at 1.5x and 2560x1440 at 2x (1280x720 logical each), a
 // 1920x1080 desktop, and 1366x768 at 2x less a panel (683x344 logical) — and under a dark
-// desktop palette. Pictures of each land in SCREENSHOT_DIR.
+// desktop palette. Pictures of each land in SCREENSHOT_DIR. The dark palette test also runs
+// on a real display, e.g. under a dark GTK theme:
+//   QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark xvfb-run -a
+//     window_screens_test underADarkDesktopPaletteTheWindowsKeepTheirLightColours
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,6 +28,7 @@
 #include "account/gui/sign_in_window.h"
 #include "shell/gui/application.h"
 #include "shell/gui/fitted_artwork.h"
+#include "shell/gui/light_palette.h"
 #include "support/controls.h"
 #include "support/temp_folder.h"
 #include "updater/gui/update_checking_window.h"
@@ -303,7 +307,8 @@ class WindowScreensTest : public QObject {
     const bool desktop_is_dark = QApplication::palette().color(QPalette::Window).lightness() < 128;
     const QPalette dark = desktop_is_dark ? QApplication::palette() : dark_palette(0);
     QApplication::setPalette(dark);
-    point_at("desktop");
+    // Also run on a real display under a dark GTK theme, with its one screen.
+    QCursor::setPos(QGuiApplication::primaryScreen()->geometry().center());
     workspace::DraftStore drafts(folder_->file("drafts.sqlite"));
     QVERIFY(drafts.save_result("dark", web::gbk("今天天气非常好，我们一起去公园散步。"),
                                web::gbk("今日天气十分晴朗，我们一同前往公园漫步。")));
@@ -335,12 +340,16 @@ class WindowScreensTest : public QObject {
   // The colours each control draws with: none from the desktop. (A control with a style
   // sheet draws the colours its sheet gives.)
   void check_light_colours(const std::vector<QWidget*>& windows, const QPalette& dark) {
+    const QPalette light = shell::light_palette();
     auto not_from_desktop = [&](QWidget* widget, std::initializer_list<QPalette::ColorRole> roles) {
       for (const QPalette::ColorRole role : roles) {
         for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-          if (widget->palette().color(group, role) == dark.color(group, role)) {
-            qWarning("%s (%s) takes colour role %d from the desktop", qPrintable(widget->objectName()),
-                     widget->metaObject()->className(), static_cast<int>(role));
+          // (A desktop may share a colour with the light palette: Fusion's selection blue.)
+          const QColor colour = widget->palette().color(group, role);
+          if (colour == dark.color(group, role) && colour != light.color(group, role)) {
+            qWarning("%s (%s) takes colour role %d (%s) of group %d from the desktop", qPrintable(widget->objectName()),
+                     widget->metaObject()->className(), static_cast<int>(role),
+                     qPrintable(widget->palette().color(group, role).name()), static_cast<int>(group));
             return false;
           }
         }
