@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTextEdit>
 #include <QtTest>
 #include <algorithm>
@@ -257,6 +258,13 @@ class WindowScreensTest : public QObject {
       QVERIFY(near(sign_in->height(), 469 * sign_in_scale));
       const QRect login = control<QWidget>(sign_in, "图形按钮3")->geometry();
       QVERIFY(near(login.width(), 131 * sign_in_scale) && near(login.height(), 40 * sign_in_scale));
+      // The remember boxes' squares stay whole, however small the window.
+      for (const char* box_name : {"选择框_记住账号", "选择框_记住密码"}) {
+        auto* box = control<QCheckBox>(sign_in, box_name);
+        QVERIFY2(box->width() >= box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) &&
+                     box->height() >= box->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, box),
+                 box_name);
+      }
 
       // The laptops' usable areas leave out a 40 px panel.
       const int panel = QLatin1String(name).startsWith(QLatin1String("laptop")) ? 40 : 0;

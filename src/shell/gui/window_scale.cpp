@@ -1,7 +1,10 @@
 #include "shell/gui/window_scale.h"
 
+#include <QCheckBox>
 #include <QFontInfo>
 #include <QLayout>
+#include <QRadioButton>
+#include <QStyle>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStackedWidget>
@@ -37,6 +40,18 @@ QRect scaled(const QRect& design, double scale) {
   const int top = scaled_coordinate(design.y(), scale);
   return {left, top, scaled_coordinate(design.x() + design.width(), scale) - left,
           scaled_coordinate(design.y() + design.height(), scale) - top};
+}
+
+// A check box's square is drawn by the style at its own size: the box keeps room for it
+// whole, around the same centre, rather than showing a clipped corner.
+QRect with_whole_indicator(const QWidget* control, const QRect& place) {
+  if (qobject_cast<const QCheckBox*>(control) == nullptr && qobject_cast<const QRadioButton*>(control) == nullptr) {
+    return place;
+  }
+  const QSize indicator(control->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, control),
+                        control->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, control));
+  const QSize size = place.size().expandedTo(indicator);
+  return {place.center() - QPoint(size.width() / 2, size.height() / 2), size};
 }
 
 QSize scaled_down(QSize design, double scale) {
@@ -122,7 +137,9 @@ void apply_window_scale(QWidget* window, double scale) {
     window->resize(scaled_down(design_size, scale));
   }
   for_each_control(window, [scale](QWidget* control, bool placed_by_hand) {
-    if (placed_by_hand) control->setGeometry(scaled(control->property(kDesignGeometry).toRect(), scale));
+    if (placed_by_hand) {
+      control->setGeometry(with_whole_indicator(control, scaled(control->property(kDesignGeometry).toRect(), scale)));
+    }
     set_font_pixels(control, control->property(kDesignFontPixels).toDouble(), scale);
     const QString sheet = control->property(kDesignStyleSheet).toString();
     if (!sheet.isEmpty()) control->setStyleSheet(scaled_style_sheet(sheet, scale));
