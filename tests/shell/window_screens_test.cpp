@@ -1,4 +1,4 @@
-// Every window on the emulated screens of three_screens.json — a 1366x768 laptop less its
+// Every window on the emulated screens of laptops_and_high_density.json — a 1366x768 laptop less its
 // 40 px panel (1x), 1920x1080 at 1.5x and 2560x1440 at 2x (1280x720 logical each), a
 // 1920x1080 desktop, and 1366x768 at 2x less a panel (683x344 logical) — and under a dark
 // desktop palette. Pictures of each land in SCREENSHOT_DIR. The dark palette test also runs
@@ -51,7 +51,7 @@ QScreen* screen_named(const char* name) {
   for (QScreen* screen : QGuiApplication::screens()) {
     if (screen->name() == QLatin1String(name)) return screen;
   }
-  qFatal("no screen %s: run with three_screens.json", name);
+  qFatal("no screen %s: run with laptops_and_high_density.json", name);
 }
 
 // New windows open on the screen under the pointer.
