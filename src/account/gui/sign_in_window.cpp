@@ -25,11 +25,15 @@
 #include "account/sign_in_flow.h"
 #include "shell/code_pages.h"
 #include "shell/gui/accessible_labels.h"
+#include "shell/gui/fitted_artwork.h"
+#include "shell/gui/light_palette.h"
 #include "shell/gui/message_box.h"
 #include "shell/gui/picture_button.h"
 #include "shell/gui/picture_prefetch.h"
 #include "shell/gui/qt_text.h"
 #include "shell/gui/return_path.h"
+#include "shell/gui/window_scale.h"
+#include "shell/session_state.h"
 
 namespace account {
 namespace {
@@ -79,7 +83,7 @@ QLabel* make_picture_box(QWidget* parent, const char* name, QRect place, const Q
   box->setObjectName(QString::fromUtf8(name));
   box->setGeometry(place);
   box->setScaledContents(true);
-  if (!picture.isEmpty()) box->setPixmap(shell::picture(picture));
+  if (!picture.isEmpty()) shell::show_artwork(box, picture);
   return box;
 }
 
@@ -126,6 +130,7 @@ SignInWindow::SignInWindow(std::shared_ptr<shell::SessionState> session, QWidget
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), session_(std::move(session)) {
   setObjectName(QStringLiteral("SignInWindow"));
   setFixedSize(300, 469);
+  shell::use_light_palette(this);
   password_style_ = new StarPasswordStyle;
   password_style_->setParent(this);
 
@@ -175,7 +180,7 @@ SignInWindow::SignInWindow(std::shared_ptr<shell::SessionState> session, QWidget
 void SignInWindow::load_register_page_pictures() {
   if (register_pictures_loaded_) return;
   register_pictures_loaded_ = true;
-  register_background_->setPixmap(shell::picture(QStringLiteral(":/assets/signin_register_page.png")));
+  shell::show_artwork(register_background_, QStringLiteral(":/assets/signin_register_page.png"));
   register_button_->set_look(QStringLiteral(":/assets/signin_button_register.png"));
 }
 
@@ -254,9 +259,7 @@ void SignInWindow::load_opening() {
 }
 
 void SignInWindow::show_centred() {
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    move(screen->availableGeometry().center() - rect().center());
-  }
+  shell::fit_fixed_window(this);
   show();
 }
 

@@ -47,7 +47,8 @@ class SignInWindow : public QWidget {
   // store answers later; `filled` runs once the boxes hold what was remembered (not at all
   // when the window is gone by then).
   void fill_remembered_account(std::function<void()> filled = {});
-  // Shows the window in the middle of the screen.
+  // Shows the window in the middle of the usable area of the screen it opens on, drawn
+  // smaller as a whole when it does not fit there.
   void show_centred();
   // Closes and deletes the window once the handler that asks has returned.
   void close_later();

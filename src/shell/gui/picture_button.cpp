@@ -3,8 +3,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 
-#include "shell/gui/picture_prefetch.h"
-
 namespace shell {
 
 namespace {
@@ -30,13 +28,12 @@ PictureButton::PictureButton(const QString& picture, QWidget* parent, const QStr
 }
 
 void PictureButton::set_look(const QString& picture) {
-  look_path_ = picture;
-  look_ = picture.isEmpty() ? QPixmap() : shell::picture(picture);
+  look_ = FittedArtwork(picture);
   update();
 }
 
 void PictureButton::set_hover_look(const QString& picture) {
-  hover_look_ = picture.isEmpty() ? QPixmap() : shell::picture(picture);
+  hover_look_ = FittedArtwork(picture);
   update();
 }
 
@@ -46,7 +43,7 @@ void PictureButton::take_keyboard_focus() {
 }
 
 QSize PictureButton::sizeHint() const {
-  return look_.isNull() ? QSize(16, 16) : look_.deviceIndependentSize().toSize();
+  return look_.isNull() ? QSize(16, 16) : look_.natural_size();
 }
 
 void PictureButton::enterEvent(QEnterEvent* event) {
@@ -71,10 +68,10 @@ void PictureButton::keyPressEvent(QKeyEvent* event) {
 
 void PictureButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  const QPixmap& shown = underMouse() && !hover_look_.isNull() ? hover_look_ : look_;
+  FittedArtwork& shown = underMouse() && !hover_look_.isNull() ? hover_look_ : look_;
   if (!shown.isNull()) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(rect(), shown);
+    painter.drawPixmap(rect(), shown.at(size(), devicePixelRatioF()));
   } else if (!text().isEmpty()) {
     painter.fillRect(rect(), palette().button());
     painter.setPen(palette().buttonText().color());

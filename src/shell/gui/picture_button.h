@@ -6,7 +6,8 @@
 #pragma once
 
 #include <QAbstractButton>
-#include <QPixmap>
+
+#include "shell/gui/fitted_artwork.h"
 
 namespace shell {
 
@@ -16,7 +17,7 @@ class PictureButton : public QAbstractButton {
   PictureButton(const QString& picture, QWidget* parent, const QString& caption = {});
 
   void set_look(const QString& picture);
-  const QString& look() const { return look_path_; }
+  const QString& look() const { return look_.path(); }
   // Shown instead of the look while the mouse is over the button.
   void set_hover_look(const QString& picture);
   // Tab stops at the button; Enter and Space press it.
@@ -31,9 +32,9 @@ class PictureButton : public QAbstractButton {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  QString look_path_;
-  QPixmap look_;
-  QPixmap hover_look_;
+  // Drawn over the whole button, from the 1x or 2x picture its drawn size calls for.
+  FittedArtwork look_;
+  FittedArtwork hover_look_;
 };
 
 }  // namespace shell

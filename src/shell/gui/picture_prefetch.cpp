@@ -3,7 +3,6 @@
 #include <png.h>
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <future>
 #include <map>
@@ -61,13 +60,12 @@ QImage decode_picture(const QByteArray& bytes) {
 }
 
 QPixmap picture(const QString& path) {
-  const bool high_density = qApp != nullptr && qApp->devicePixelRatio() > 1.0;
   std::optional<std::shared_future<Decoded>> pending;
   {
     std::lock_guard lock(prefetch_mutex);
     pending = prefetched;
   }
-  if (pending && !high_density) {
+  if (pending) {
     const Decoded& decoded = pending->get();
     if (const auto found = decoded.find(path); found != decoded.end()) return QPixmap::fromImage(found->second);
   }

@@ -17,8 +17,8 @@ namespace shell {
 void prefetch_pictures(std::vector<QString> paths);
 
 // The picture at `path` as a pixmap: the prefetched one when it was asked for (waiting for
-// the worker if it is still at it), else loaded now as QPixmap(path) would, which is also
-// the way on a high-density screen, where the "@2x" picture is wanted.
+// the worker if it is still at it), else loaded now as QPixmap(path) would. Always the 1x
+// picture: where it is drawn larger, the 2x one is chosen then (fitted_artwork.h).
 QPixmap picture(const QString& path);
 
 // Picture bytes of any format Qt reads (a captcha as the service sends it); PNG goes

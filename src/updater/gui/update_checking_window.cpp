@@ -5,6 +5,9 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "shell/gui/light_palette.h"
+#include "shell/gui/screen_fit.h"
+
 namespace updater {
 
 UpdateCheckingWindow::UpdateCheckingWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
@@ -13,7 +16,12 @@ UpdateCheckingWindow::UpdateCheckingWindow(QWidget* parent) : QWidget(parent, Qt
   // Its closing is no reason for the program to end: the next window follows it.
   setAttribute(Qt::WA_QuitOnClose, false);
   setFixedSize(220, 64);
-  setStyleSheet(QStringLiteral("#UpdateCheckingWindow { background: white; border: 1px solid #C7D7FA; }"));
+  // White, as its style sheet draws it, whatever the desktop's colours.
+  shell::use_light_palette(this);
+  // A style sheet on the window decides its text's colour too: the desktop's would be light
+  // under a dark theme.
+  setStyleSheet(QStringLiteral("#UpdateCheckingWindow { background: white; border: 1px solid #C7D7FA; }"
+                               "QLabel { color: black; }"));
   setAttribute(Qt::WA_StyledBackground);
   auto* label = new QLabel(QStringLiteral("正在检查更新…"), this);
   label->setObjectName(QStringLiteral("标签_正在检查更新"));
@@ -26,9 +34,7 @@ UpdateCheckingWindow::UpdateCheckingWindow(QWidget* parent) : QWidget(parent, Qt
 }
 
 void UpdateCheckingWindow::show_centred() {
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    move(screen->availableGeometry().center() - rect().center());
-  }
+  shell::place_on_screen(this);
   show();
 }
 

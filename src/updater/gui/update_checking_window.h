@@ -10,7 +10,7 @@ class UpdateCheckingWindow : public QWidget {
   Q_OBJECT
  public:
   explicit UpdateCheckingWindow(QWidget* parent = nullptr);
-  // Shows the window in the middle of the screen.
+  // Shows the window in the middle of the usable area of the screen it opens on.
   void show_centred();
 };
 

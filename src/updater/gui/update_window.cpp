@@ -15,6 +15,7 @@
 #include "shell/gui/message_box.h"
 #include "shell/gui/qt_text.h"
 #include "shell/gui/return_path.h"
+#include "shell/gui/screen_fit.h"
 #include "updater/current_version.h"
 #include "updater/program_place.h"
 #include "updater/progress_view.h"
@@ -56,6 +57,7 @@ UpdateWindow::UpdateWindow(const UpdateManifest& manifest, QWidget* parent)
 
   // As the window opens: only the notes, the version and the two buttons show.
   setFixedSize(kClientWidth, kOpeningClientHeight);
+  shell::place_on_screen(this);
   version_label_->setText(version_label_->text() + QString::fromLatin1(current_version()));
   QString notes = shell::from_gbk(notes_to_show(manifest_.notes));
   notes.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

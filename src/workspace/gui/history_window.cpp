@@ -19,6 +19,7 @@
 #include "shell/gui/message_box.h"
 #include "shell/gui/qt_text.h"
 #include "shell/gui/return_path.h"
+#include "shell/gui/screen_fit.h"
 #include "workspace/gui/history_service.h"
 #include "workspace/rewrite_changes.h"
 
@@ -66,6 +67,7 @@ HistoryWindow::HistoryWindow(std::string account, std::function<void(const Histo
   setWindowTitle(QStringLiteral("历史记录"));
   setAttribute(Qt::WA_DeleteOnClose);
   resize(820, 560);
+  shell::place_on_screen(this);
 
   search_ = new QLineEdit(this);
   search_->setObjectName(QStringLiteral("history_search"));

@@ -32,6 +32,10 @@ namespace {
 constexpr int kCopiedNoticeMs = 2000;
 const QColor kHighlight(0xFE, 0xF3, 0xC7);  // a soft amber that reads well on white
 const QColor kOldHighlight(0xFE, 0xF9, 0xE7);  // the same, faded while a new pass runs
+// The highlighted words keep dark text of their own: with the desktop's text colour a light
+// one (a dark theme) would vanish on the amber.
+const QColor kHighlightText(0x11, 0x18, 0x27);
+const QColor kOldHighlightText(0x9C, 0xA3, 0xAF);  // as the dimmed result's text
 
 shell::OverridableSetting<std::function<SaveChoice()>>& save_dialog_override() {
   static shell::OverridableSetting<std::function<SaveChoice()>> setting{nullptr};
@@ -121,6 +125,7 @@ void ResultTools::apply_highlight() {
       selection.cursor.setPosition(position);
       selection.cursor.setPosition(position + length, QTextCursor::KeepAnchor);
       selection.format.setBackground(old_ ? kOldHighlight : kHighlight);
+      selection.format.setForeground(old_ ? kOldHighlightText : kHighlightText);
       selections.append(selection);
     }
   }

@@ -19,11 +19,13 @@
 #include "shell/code_pages.h"
 #include "shell/gui/accessible_labels.h"
 #include "shell/gui/browser.h"
+#include "shell/gui/light_palette.h"
 #include "shell/gui/message_box.h"
 #include "shell/gui/picture_button.h"
 #include "shell/gui/qt_text.h"
 #include "shell/gui/return_path.h"
 #include "shell/gui/text_box_keys.h"
+#include "shell/gui/window_scale.h"
 #include "shell/overridable_setting.h"
 #include "shell/session_state.h"
 #include "web/service_api.h"
@@ -95,10 +97,12 @@ QString asset(const char* name) { return QStringLiteral(":/assets/") + QString::
 void set_fitting_text(QLabel* label, const QString& text, int smallest_px) {
   QFont font = label->font();
   font.setPixelSize(12);
-  while (font.pixelSize() > smallest_px && QFontMetrics(font).horizontalAdvance(text) > label->width()) {
+  // Measured at design size: a window drawn smaller scales the chosen size with the label.
+  const int width = shell::design_geometry(label).width();
+  while (font.pixelSize() > smallest_px && QFontMetrics(font).horizontalAdvance(text) > width) {
     font.setPixelSize(font.pixelSize() - 1);
   }
-  label->setFont(font);
+  shell::set_design_font(label, font);
   label->setText(text);
 }
 
@@ -122,6 +126,7 @@ WorkspaceWindow::WorkspaceWindow(std::shared_ptr<shell::SessionState> session, Q
       background_(asset("workspace_background.png")) {
   setObjectName(QStringLiteral("WorkspaceWindow"));
   setFixedSize(kWidth, kHeight);
+  shell::use_light_palette(this);
   setWindowIcon(QIcon(asset("app_icon.png")));
 
   build_top_bar();
@@ -405,13 +410,7 @@ void WorkspaceWindow::show_membership() {
   expiry_label_->show();
 }
 
-void WorkspaceWindow::centre_on_screen() {
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect frame(QPoint(0, 0), size());
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
-  }
-}
+void WorkspaceWindow::centre_on_screen() { shell::fit_fixed_window(this); }
 
 void WorkspaceWindow::count_article() {
   const long count = text::char_count(box_text(article_edit_));
@@ -642,7 +641,8 @@ void WorkspaceWindow::open_home_page() { shell::open_in_browser(web::service::ho
 void WorkspaceWindow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), QColor(0xF5, 0xF7, 0xFB));
-  if (!background_.isNull()) painter.drawPixmap(QRect(0, 0, 1000, 748), background_);
+  const QRect area = shell::scaled_rect(this, QRect(0, 0, 1000, 748));
+  if (!background_.isNull()) painter.drawPixmap(area, background_.at(area.size(), devicePixelRatioF()));
 }
 
 void WorkspaceWindow::mousePressEvent(QMouseEvent* event) {

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QPixmap>
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>
@@ -15,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "shell/gui/fitted_artwork.h"
 #include "workspace/rewrite.h"
 #include "workspace/session_checks.h"
 
@@ -78,6 +78,7 @@ class WorkspaceWindow : public QWidget {
   void build_article_row();
   void build_result_panels();
   void show_membership();
+  // Inside the usable area of the screen it opens on, drawn smaller when it does not fit.
   void centre_on_screen();
 
   void count_article();
@@ -166,7 +167,7 @@ class WorkspaceWindow : public QWidget {
   bool check_in_running_ = false;
   QString status_before_unreachable_;  // put back once the service answers again
   QString tooltip_before_unreachable_;
-  QPixmap background_;
+  shell::FittedArtwork background_;
   bool dragging_ = false;
   QPoint drag_offset_;
 };
