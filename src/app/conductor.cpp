@@ -1,11 +1,13 @@
 #include "app/conductor.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QTimer>
 #include <thread>
 
 #include "account/captcha_request.h"
 #include "account/gui/sign_in_window.h"
+#include "app/program_start.h"
 #include "shell/gui/application.h"
 #include "shell/gui/picture_prefetch.h"
 #include "shell/gui/return_path.h"
@@ -44,6 +46,10 @@ Conductor::Conductor(ConductorParts parts) : parts_(std::move(parts)) {
 }
 
 void Conductor::run(int& argc, char** argv) {
+  const bool new_instance = start_program(argc, argv);
+  first_instance_ = claim_program_instance(new_instance, [path = shell::ReturnPath(this), self = this] {
+    path.post([self] { self->show_to_later_copy(); });
+  });
   // The first request of the opening and the first window's pictures overlap the start of
   // the windowing system.
   account::prefetch_login_captcha(session_);
@@ -52,6 +58,15 @@ void Conductor::run(int& argc, char** argv) {
   shell::register_cleanup([session = session_] { shell::release_session_texts(*session); });
   shell::prefetch_pictures(account::SignInWindow::first_show_pictures());
   shell::run_application(argc, argv, [this] { open(); });
+}
+
+void Conductor::show_to_later_copy() {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (!window->isVisible()) continue;
+    window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window->raise();
+    window->activateWindow();
+  }
 }
 
 void Conductor::open() {

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "shell/session_state.h"
+#include "shell/single_instance.h"
 #include "updater/gui/update_check_flow.h"
 
 namespace account {
@@ -73,7 +74,12 @@ class Conductor : public QObject {
   void finish_opening(account::SignInWindow* sign_in, const updater::UpdateFacts& facts);
   void open_update_window(const updater::UpdateManifest& manifest);
 
+  // Brings the program's window to the front: a later copy asked for it.
+  void show_to_later_copy();
+
   ConductorParts parts_;
+  // Held while the program runs: the name later copies of the program find taken.
+  std::unique_ptr<shell::FirstInstance> first_instance_;
   std::shared_ptr<shell::SessionState> session_ = std::make_shared<shell::SessionState>();
   QPointer<QWidget> checking_window_;
   bool checking_ = false;

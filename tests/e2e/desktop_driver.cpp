@@ -67,9 +67,17 @@ void press_keys(const std::string& window, const std::string& keys) {
 
 Program::Program(const std::vector<std::string>& argv_text, const std::vector<std::string>& extra_env) {
   std::vector<std::string> env_text;
+  auto overridden = [&](const std::string& item) {
+    // A variable given again wins: the C library reads the first of two entries.
+    for (const std::string& extra : extra_env) {
+      if (item.compare(0, extra.find('=') + 1, extra, 0, extra.find('=') + 1) == 0) return true;
+    }
+    return false;
+  };
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string item = *e;
     if (item.rfind("QT_QPA_PLATFORM=", 0) == 0) continue;  // the real display, not offscreen
+    if (overridden(item)) continue;
     env_text.push_back(item);
   }
   env_text.insert(env_text.end(), extra_env.begin(), extra_env.end());

@@ -48,7 +48,7 @@ TEST(SignInEndToEnd, PersonSignsInAndReachesTheWorkspace) {
   const std::string binary = folder + "/rewrite-client";
   std::filesystem::copy_file(program_binary, binary);
   // The test build probes connectivity at the local update origin, so nothing leaves the machine.
-  e2e::Program program({binary}, {"XDG_CONFIG_HOME=" + folder});
+  e2e::Program program({binary}, {"XDG_CONFIG_HOME=" + folder, "XDG_DATA_HOME=" + folder + "/data"});
   ASSERT_GT(program.pid(), 0);
 
   const std::string sign_in = first_line(
@@ -87,6 +87,29 @@ TEST(SignInEndToEnd, PersonSignsInAndReachesTheWorkspace) {
   std::string settings((std::istreambuf_iterator<char>(config)), {});
   EXPECT_NE(settings.find("[User]"), std::string::npos);
   EXPECT_NE(settings.find("username="), std::string::npos);
+
+  // One rewrite, then the log holds each exchange and none of the writer's secrets or text.
+  const std::string article = "Secret words of an article that the log never holds.";
+  type_into(workspace, 400, 200, article);
+  click(workspace, 789, 362);  // 按钮1, 一键智能辅助写作
+  const std::string log_file = folder + "/data/rewrite-client/rewrite-client.log";
+  auto read_log = [&] {
+    std::ifstream in(log_file);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  const std::string rewritten = wait_for([&] {
+    return read_log().find("[service] POST /zb_users/theme/Tavro_Ai/data/novip.php?type=cx status 200") != std::string::npos
+               ? std::string("done") : std::string();
+  }, 30);
+  EXPECT_EQ(rewritten, "done") << read_log();
+  const std::string log = read_log();
+  EXPECT_NE(log.find("[start] rewrite-client "), std::string::npos) << log;
+  EXPECT_NE(log.find("[update] decision: "), std::string::npos) << log;
+  EXPECT_NE(log.find("[service] POST /zb_users/plugin/tavro_us/cmd.php?act=verify status 200"), std::string::npos) << log;
+  for (const std::string& secret : {std::string(testsupport::kDemoPassword), code, std::string("Secret words"),
+                                    std::string("PHPSESSID"), std::string("csrf"), std::string("Cookie")}) {
+    EXPECT_EQ(log.find(secret), std::string::npos) << "the log holds '" << secret << "':\n" << log;
+  }
 
   click(workspace, 970, 19);  // the close button 图形按钮3 of the workspace window
   EXPECT_EQ(program.wait_exit(15), 0);

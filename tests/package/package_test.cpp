@@ -172,6 +172,30 @@ TEST_F(DebianPackage, ProgramIsBuiltWithDebiansHardeningFlags) {
   EXPECT_NE(run("readelf -l " + quoted(program())).output.find("GNU_RELRO"), std::string::npos);
 }
 
+// The command line answers without a window or a display: help and version print and end
+// with 0, anything the program does not know prints the usage and ends with 2.
+TEST_F(DebianPackage, CommandLineAnswersWithoutOpeningAWindow) {
+  const std::string headless = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 30 " + quoted(program());
+  const struct {
+    const char* arguments;
+    int exit_code;
+    const char* printed;
+  } cases[] = {
+      {"--help", 0, "--new-instance"},
+      {"-h", 0, "用法：rewrite-client [选项]"},
+      {"--version", 0, "AI智能改写 "},
+      {"--frobnicate", 2, "不认识的选项：frobnicate"},
+      {"an-article.txt", 2, "用法：rewrite-client [选项]"},
+  };
+  for (const auto& c : cases) {
+    const CommandResult answered = run(headless + " " + c.arguments);
+    EXPECT_TRUE(WIFEXITED(answered.status)) << c.arguments;
+    EXPECT_EQ(WEXITSTATUS(answered.status), c.exit_code) << c.arguments << ": " << answered.output;
+    EXPECT_NE(answered.output.find(c.printed), std::string::npos) << c.arguments << ": " << answered.output;
+  }
+  EXPECT_NE(run(headless + " --version").output.find(updater::current_version()), std::string::npos);
+}
+
 // Started from the unpacked root, whose folders this test can write (as root can write
 // /usr/bin), the program still reads and writes Config.ini only in the user's folder, and
 // leaves a settings file lying beside it alone.
@@ -180,12 +204,18 @@ TEST_F(DebianPackage, InstalledProgramOpensTheSignInWindowWithSettingsInTheUsers
   testsupport::write_file(root() / "usr/bin/Config.ini", "[User]\nusername=beside\n",
                           fs::perms::owner_read | fs::perms::owner_write);
   const fs::path config_home = work_->path() / "config";
+  const fs::path data_home = work_->path() / "data";
+  const fs::path runtime = work_->path() / "runtime";
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all);
   const fs::path errors = work_->path() / "program-errors.txt";
 
   std::vector<std::string> env_text;
   for (char** e = environ; *e != nullptr; ++e) env_text.emplace_back(*e);
-  env_text.insert(env_text.end(), {"QT_QPA_PLATFORM=offscreen", "REWRITE_REPORT_FIRST_SHOW=1",
-                                   "XDG_CONFIG_HOME=" + config_home.string()});
+  const std::vector<std::string> own_env = {"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + config_home.string(),
+                                            "XDG_DATA_HOME=" + data_home.string(), "XDG_RUNTIME_DIR=" + runtime.string()};
+  env_text.insert(env_text.end(), own_env.begin(), own_env.end());
+  env_text.push_back("REWRITE_REPORT_FIRST_SHOW=1");
   std::vector<char*> env;
   for (std::string& item : env_text) env.push_back(item.data());
   env.push_back(nullptr);
@@ -206,12 +236,24 @@ TEST_F(DebianPackage, InstalledProgramOpensTheSignInWindowWithSettingsInTheUsers
                      fs::exists(config_home / "rewrite-client"));
   }, 60);
   const std::string printed = testsupport::read_all(errors);
+  // A second start of the same program asks the running copy to come to the front and ends.
+  std::string second_start = "env";
+  for (const std::string& item : own_env) second_start += " '" + item + "'";
+  const CommandResult second = run(second_start + " timeout 30 " + quoted(program()));
+  const bool first_still_runs = !ended && ::waitpid(pid, &status, WNOHANG) == 0;
   if (!ended) {
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
   }
   ASSERT_FALSE(ended) << "the program ended (status " << status << "):\n" << printed;
   ASSERT_TRUE(shown) << "no sign-in window, or no settings folder in the user's folder:\n" << printed;
+  EXPECT_EQ(second.status, 0) << second.output;
+  EXPECT_TRUE(first_still_runs);
+  // Both starts are in the log in the user's data folder, the second one's ending too.
+  const std::string log = testsupport::read_all(data_home / "rewrite-client/rewrite-client.log");
+  EXPECT_NE(log.find("[start] rewrite-client " + std::string(updater::current_version()) + " (package)"), std::string::npos) << log;
+  EXPECT_NE(log.find("another copy runs: asked it to come to the front"), std::string::npos) << log;
+  EXPECT_NE(log.find("[service] GET /zb_users/plugin/tavro_us/function/yanzhengcode.php status 200"), std::string::npos) << log;
 
   // The user's folder is the one, and the file beside the program was neither used nor copied.
   EXPECT_FALSE(fs::exists(config_home / "rewrite-client/Config.ini"));

@@ -16,11 +16,31 @@ std::string usage() {
          "  --new-instance    即使已有一个副本在运行，也另开一个（供测试使用）\n";
 }
 
+
+// The options QApplication takes for itself ("-platform offscreen", "-style fusion", ...): known
+// here, so that the line can be read whole before the application (and a display) exists.
+void add_qt_options(QCommandLineParser& parser) {
+  for (const char* name : {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon",
+                           "qwindowtitle", "session", "style", "stylesheet", "display", "geometry", "name", "title",
+                           "visual", "ncols", "cmap", "fn", "font", "bg", "background", "fg", "foreground", "btn",
+                           "button", "im", "inputstyle", "qmljsdebugger", "dialogs"}) {
+    QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+    option.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(option);
+  }
+  for (const char* name : {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"}) {
+    QCommandLineOption option(QString::fromLatin1(name));
+    option.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(option);
+  }
+}
+
 }  // namespace
 
-CommandLine read_command_line(const QStringList& arguments, const std::string& version, bool unknown_allowed) {
+CommandLine read_command_line(const QStringList& arguments, const std::string& version) {
   QCommandLineParser parser;
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  add_qt_options(parser);
   const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")});
   const QCommandLineOption show_version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
   const QCommandLineOption new_instance(QStringLiteral("new-instance"));
@@ -39,7 +59,6 @@ CommandLine read_command_line(const QStringList& arguments, const std::string& v
     return line;
   }
   if (!parsed || !parser.positionalArguments().isEmpty()) {
-    if (unknown_allowed) return line;
     line.run = false;
     line.exit_code = 2;
     line.to_error_stream = true;

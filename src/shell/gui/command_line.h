@@ -1,7 +1,7 @@
 // The program's command line: --help and --version answer and end without a window; an
-// option the program does not know prints the usage and ends with exit code 2. Read twice:
-// before the application object exists (so --help works without a display) and after it
-// has taken Qt's own options (-platform, -style, ...) out of the list.
+// option the program does not know prints the usage and ends with exit code 2. Read before
+// the application object exists, so that it answers without a display; Qt's own options
+// (-platform, -style, ...) are known to it and left to the application.
 #pragma once
 
 #include <QStringList>
@@ -18,8 +18,7 @@ struct CommandLine {
   bool new_instance = false;   // --new-instance: start even when a copy already runs
 };
 
-// `arguments` starts with the program's name. `unknown_allowed`: the first reading, when Qt's
-// own options are still in the list.
-CommandLine read_command_line(const QStringList& arguments, const std::string& version, bool unknown_allowed);
+// `arguments` starts with the program's name.
+CommandLine read_command_line(const QStringList& arguments, const std::string& version);
 
 }  // namespace shell
