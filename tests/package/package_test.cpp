@@ -210,11 +210,11 @@ TEST_F(DebianPackage, InstalledProgramOpensTheSignInWindowWithSettingsInTheUsers
   fs::permissions(runtime, fs::perms::owner_all);
   const fs::path errors = work_->path() / "program-errors.txt";
 
-  std::vector<std::string> env_text;
-  for (char** e = environ; *e != nullptr; ++e) env_text.emplace_back(*e);
   const std::vector<std::string> own_env = {"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + config_home.string(),
                                             "XDG_DATA_HOME=" + data_home.string(), "XDG_RUNTIME_DIR=" + runtime.string()};
-  env_text.insert(env_text.end(), own_env.begin(), own_env.end());
+  std::vector<std::string> env_text = own_env;
+  // The C library reads the first of two entries of one name: the test's own come first.
+  for (char** e = environ; *e != nullptr; ++e) env_text.emplace_back(*e);
   env_text.push_back("REWRITE_REPORT_FIRST_SHOW=1");
   std::vector<char*> env;
   for (std::string& item : env_text) env.push_back(item.data());
