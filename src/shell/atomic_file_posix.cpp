@@ -8,22 +8,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "shell/write_all.h"
+
 namespace shell {
 
 namespace {
-
-bool write_all(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 std::string folder_of(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');

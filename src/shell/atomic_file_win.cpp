@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "shell/file_names.h"
+#include "shell/write_all.h"
 
 namespace shell {
 namespace {
@@ -18,18 +19,6 @@ HANDLE create_temporary(const std::wstring& path, std::wstring& temporary) {
     if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
   }
   return INVALID_HANDLE_VALUE;
-}
-
-bool write_all(HANDLE file, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const std::size_t left = bytes.size() - done;
-    const DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
-    DWORD written = 0;
-    if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0) return false;
-    done += written;
-  }
-  return true;
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <chrono>
 
+#include "shell/write_all.h"
+
 namespace shell {
 namespace {
 
@@ -52,19 +54,6 @@ int follow_links(std::string& path) {
     path = (!target.empty() && target[0] == '/') ? target : folder_of(path) + "/" + target;
   }
   return ELOOP;
-}
-
-bool write_all(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 // A new temporary file in `folder`, with a short name of its own so that a long chosen name

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <vector>
 
+#include "shell/write_all.h"
+
 namespace shell {
 namespace {
 
@@ -56,18 +58,6 @@ std::wstring final_target(const std::wstring& path) {
 std::wstring folder_of(const std::wstring& path) {
   const std::size_t slash = path.find_last_of(L"\\/");
   return slash == std::wstring::npos ? std::wstring(L".") : path.substr(0, slash);
-}
-
-bool write_all(HANDLE file, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const std::size_t left = bytes.size() - done;
-    const DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
-    DWORD written = 0;
-    if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0) return false;
-    done += written;
-  }
-  return true;
 }
 
 // A new temporary file in `folder` with a short name, so that a long chosen name leaves room.
