@@ -27,7 +27,10 @@ std::string read_all(const fs::path& file) {
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();  // Windows ends its lines with CR LF
+    lines.push_back(line);
+  }
   return lines;
 }
 

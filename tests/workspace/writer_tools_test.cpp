@@ -205,7 +205,9 @@ class WriterToolsTest : public QObject {
 #endif
 
     rewrite(window.get(), QStringLiteral("第一段文字。"));
-    const QString chosen_folder = QString::fromStdU16String(folder_->path().u16string()) + QStringLiteral("/存档");
+    // In Qt's form (forward slashes), as the dialog gives names back on every platform.
+    const QString chosen_folder =
+        QDir::fromNativeSeparators(QString::fromStdU16String(folder_->path().u16string())) + QStringLiteral("/存档");
     QVERIFY(QDir().mkpath(chosen_folder));
     workspace::ResultTools::set_save_dialog_for_testing(
         [&] { return workspace::SaveChoice{chosen_folder + QStringLiteral("/无扩展名"), false}; });
