@@ -11,8 +11,11 @@ RememberedLogin remembered_login(const std::string& file_user_name, const std::s
   login.remember_account = !file_user_name.empty();
   login.store_usable = store != StoreStatus::Unavailable;
   // A password left in the file by an older version comes first: it is moved into the
-  // store at the next sign-in.
-  login.password = !file_password.empty() ? file_password : stored_password;
+  // store at the next sign-in. A stored password belongs to an account: without one it is
+  // not shown.
+  login.password = !file_password.empty()   ? file_password
+                   : !file_user_name.empty() ? stored_password
+                                             : std::string();
   login.remember_password = !login.password.empty() && login.store_usable;
   return login;
 }
@@ -33,6 +36,10 @@ RememberBoxes after_account_box_click(RememberBoxes boxes) {
 RememberBoxes after_password_box_click(RememberBoxes boxes) {
   if (boxes.password) boxes.account = true;
   return boxes;
+}
+
+std::string password_entry_name(const std::string& origin, const std::string& user_name_gbk) {
+  return origin + "/" + text::gbk_to_utf8(user_name_gbk);
 }
 
 std::string store_unavailable_note() { return text::gbk("系统凭据存储不可用，无法记住密码"); }

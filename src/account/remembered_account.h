@@ -41,6 +41,15 @@ struct RememberBoxes {
 RememberBoxes after_account_box_click(RememberBoxes boxes);
 RememberBoxes after_password_box_click(RememberBoxes boxes);
 
+// The credential store's entry for one account of one service, as UTF-8: "<origin>/<account>"
+// (an origin holds no '/' after its scheme, so the account name cannot make two pairs meet).
+// Copies of the program pointed at different services, or signed in as different accounts,
+// never read each other's password.
+std::string password_entry_name(const std::string& origin, const std::string& user_name_gbk);
+// The one entry older versions kept for whichever account signed in last: still read when an
+// account has no entry of its own, and removed at the next successful sign-in.
+inline constexpr char kOldPasswordEntry[] = "remembered-password";
+
 // Why the password cannot be remembered (GBK), shown beside the greyed box.
 std::string store_unavailable_note();
 

@@ -22,6 +22,8 @@ TEST(RememberedLogin, FileNameAndStoredPasswordFillTheLoginPage) {
       {"name only", "demo", "", StoreStatus::NotFound, "", "demo", "", true, false, true},
       {"name and stored password", "demo", "", StoreStatus::Ok, "pw", "demo", "pw", true, true, true},
       {"password left in the file comes first", "demo", "old", StoreStatus::Ok, "pw", "demo", "old", true, true, true},
+      {"a stored password without an account is not shown", "", "", StoreStatus::Ok, "pw", "", "", false, false,
+       true},
       {"no store: name only, box greyed", "demo", "", StoreStatus::Unavailable, "", "demo", "", true, false, false},
       {"no store: file password shown, not ticked", "demo", "old", StoreStatus::Unavailable, "", "demo", "old", true,
        false, false},
@@ -54,6 +56,17 @@ TEST(RememberAfterSignIn, KeepsTheNameInTheFileAndThePasswordOnlyInTheStore) {
     EXPECT_EQ(plan.file_user_name, c.file_user);
     EXPECT_EQ(plan.password, c.password);
   }
+}
+
+TEST(PasswordEntryName, OneEntryPerServiceAndAccount) {
+  const std::string demo = account::password_entry_name("https://a.example:8443", "demo");
+  EXPECT_EQ(demo, "https://a.example:8443/demo");
+  EXPECT_NE(demo, account::password_entry_name("https://a.example:8443", "vip"));
+  EXPECT_NE(demo, account::password_entry_name("https://b.example:8443", "demo"));
+  EXPECT_NE(demo, account::password_entry_name("https://a.example", "demo"));
+  // A Chinese account name is kept as UTF-8, readable in the store's own window.
+  EXPECT_EQ(account::password_entry_name("https://a.example", "\xd5\xc5\xc8\xfd"), "https://a.example/\xe5\xbc\xa0\xe4\xb8\x89");
+  EXPECT_NE(demo, account::kOldPasswordEntry);
 }
 
 TEST(RememberBoxes, NoPasswordWithoutTheAccount) {

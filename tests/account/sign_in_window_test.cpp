@@ -4,6 +4,11 @@
 // captchas, registration, and the hand-over to the update window.
 #include <QApplication>
 #include <QCheckBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QUrl>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,6 +26,7 @@
 #include "account/captcha_request.h"
 #include "account/config_file.h"
 #include "account/gui/credential_store.h"
+#include "account/remembered_account.h"
 #include "account/gui/sign_in_window.h"
 #include "account/profile_file.h"
 #include "accessible_tree.h"
@@ -31,6 +38,7 @@
 #include "shell/gui/picture_button.h"
 #include "shell/gui/qt_text.h"
 #include "shell/gui/return_path.h"
+#include "shell/program_log.h"
 #include "shell/session_state.h"
 #include "temp_folder.h"
 #include "updater/manifest.h"
@@ -66,25 +74,52 @@ SignInWindow* sign_in_window() {
 }
 
 // The credential store answers later; the test waits for the answer.
-account::StoredPassword stored_password() {
+account::StoredPassword stored_entry(const std::string& entry) {
   QObject context;
   std::optional<account::StoredPassword> answer;
-  account::read_remembered_password(shell::ReturnPath(&context),
-                                    [&answer](const account::StoredPassword& stored) { answer = stored; });
+  account::read_password_entry(entry, shell::ReturnPath(&context),
+                               [&answer](const account::StoredPassword& stored) { answer = stored; });
   if (!QTest::qWaitFor([&answer] { return answer.has_value(); }, 10000)) qFatal("the credential store never answered");
   return *answer;
 }
 
-void forget_stored_password() {
+void wait_for_store(const std::function<void(shell::ReturnPath, account::StoreAnswer)>& call) {
   QObject context;
   bool answered = false;
-  account::forget_remembered_password(shell::ReturnPath(&context), [&answered](account::StoreStatus) { answered = true; });
+  call(shell::ReturnPath(&context), [&answered](account::StoreStatus) { answered = true; });
   if (!QTest::qWaitFor([&answered] { return answered; }, 10000)) qFatal("the credential store never answered");
+}
+
+std::string entry_of(const char* user_name) {
+  return account::password_entry_name(web::service::origin(), user_name);
+}
+
+// The entry of the account this service's demo user signs in with.
+account::StoredPassword stored_password() { return stored_entry(entry_of(testsupport::kDemoUser)); }
+
+void forget_stored_passwords() {
+  for (const std::string& entry : {entry_of(testsupport::kDemoUser), entry_of(testsupport::kVipUser),
+                                   std::string(account::kOldPasswordEntry)}) {
+    wait_for_store([&entry](shell::ReturnPath back, account::StoreAnswer done) {
+      account::forget_password_entry(entry, back, std::move(done));
+    });
+  }
 }
 
 qint64 picture_key(QLabel* box) { return box->pixmap().isNull() ? 0 : box->pixmap().cacheKey(); }
 
 }  // namespace
+
+// Receives the addresses the program asks the desktop to open.
+class UrlCatcher : public QObject {
+  Q_OBJECT
+
+ public:
+  QUrl opened;
+
+ public slots:
+  void open(const QUrl& url) { opened = url; }
+};
 
 class SignInWindowTest : public QObject {
   Q_OBJECT
@@ -100,7 +135,7 @@ class SignInWindowTest : public QObject {
   void init() {
     config_dir_ = std::make_unique<accounttest::TempFolder>();
     account::config::override_path_for_testing(config_file());
-    forget_stored_password();
+    forget_stored_passwords();
     boxes_.clear();
     service_->clear_faults();
   }
@@ -374,6 +409,10 @@ class SignInWindowTest : public QObject {
     const qint64 before = picture_key(captcha);
     QTest::mouseClick(captcha, Qt::LeftButton);
     QTRY_VERIFY(picture_key(captcha) != before && picture_key(captcha) != 0);
+    // From the keyboard: F5 in the code box, as its tooltip says.
+    const qint64 clicked = picture_key(captcha);
+    QTest::keyClick(child<QLineEdit>(window, "编辑框3"), Qt::Key_F5);
+    QTRY_VERIFY(picture_key(captcha) != clicked && picture_key(captcha) != 0);
     // The new code is the one that signs in.
     type_login(window, testsupport::kDemoUser, testsupport::kDemoPassword, current_code());
     QTest::mouseClick(child<shell::PictureButton>(window, "图形按钮3"), Qt::LeftButton);
@@ -445,7 +484,50 @@ class SignInWindowTest : public QObject {
     child<QLineEdit>(window, "编辑框3")->setText(QString::fromStdString(current_code()));
     sign_in_and_wait(window);
     QCOMPARE(raw_config("pass"), std::string());
-    QCOMPARE(stored_password().password, std::string(testsupport::kVipPassword));
+    QCOMPARE(stored_entry(entry_of(testsupport::kVipUser)).password, std::string(testsupport::kVipPassword));
+  }
+
+  void remembered_password_belongs_to_one_account_of_one_service() {
+    // An older version's single entry, written while demo was the remembered account: still
+    // offered for demo, and moved into demo's own entry by the next sign-in.
+    wait_for_store([](shell::ReturnPath back, account::StoreAnswer done) {
+      account::store_password_entry(account::kOldPasswordEntry, testsupport::kDemoPassword, back, std::move(done));
+    });
+    account::config::write_value(account::config::kUserNameKey, testsupport::kDemoUser);
+    SignInWindow* window = open_window();
+    QCOMPARE(child<QLineEdit>(window, "编辑框2")->text(), QString(testsupport::kDemoPassword));
+    QVERIFY(child<QCheckBox>(window, "选择框_记住密码")->isChecked());
+    child<QLineEdit>(window, "编辑框3")->setText(QString::fromStdString(current_code()));
+    sign_in_and_wait(window);
+    QCOMPARE(stored_password().password, std::string(testsupport::kDemoPassword));
+    QTRY_COMPARE(stored_entry(account::kOldPasswordEntry).status, account::StoreStatus::NotFound);
+
+    // Another copy remembers vip, and another service knows a vip password: neither shows
+    // demo's password nor the other service's.
+    wait_for_store([](shell::ReturnPath back, account::StoreAnswer done) {
+      account::store_password_entry(account::password_entry_name("https://elsewhere.example", testsupport::kVipUser),
+                                    "not-this-one", back, std::move(done));
+    });
+    account::config::write_value(account::config::kUserNameKey, testsupport::kVipUser);
+    window = open_window();
+    QCOMPARE(child<QLineEdit>(window, "编辑框1")->text(), QString(testsupport::kVipUser));
+    QVERIFY(child<QLineEdit>(window, "编辑框2")->text().isEmpty());
+    QVERIFY(!child<QCheckBox>(window, "选择框_记住密码")->isChecked());
+    delete window;
+    wait_for_store([](shell::ReturnPath back, account::StoreAnswer done) {
+      account::forget_password_entry(account::password_entry_name("https://elsewhere.example", testsupport::kVipUser),
+                                     back, std::move(done));
+    });
+
+    // demo again, with 记住密码 unticked: demo's entry is deleted at the sign-in.
+    account::config::write_value(account::config::kUserNameKey, testsupport::kDemoUser);
+    window = open_window();
+    QCOMPARE(child<QLineEdit>(window, "编辑框2")->text(), QString(testsupport::kDemoPassword));
+    QTest::mouseClick(child<QCheckBox>(window, "选择框_记住密码"), Qt::LeftButton);
+    child<QLineEdit>(window, "编辑框3")->setText(QString::fromStdString(current_code()));
+    sign_in_and_wait(window);
+    QTRY_COMPARE(stored_password().status, account::StoreStatus::NotFound);
+    QCOMPARE(account::config::read_value(account::config::kUserNameKey), std::string(testsupport::kDemoUser));
   }
 
   void without_a_credential_store_the_password_is_not_remembered() {
@@ -470,6 +552,36 @@ class SignInWindowTest : public QObject {
     sign_in_and_wait(window);
     QCOMPARE(account::config::read_value(account::config::kUserNameKey), std::string(testsupport::kDemoUser));
     QCOMPARE(raw_config("pass"), std::string());
+  }
+
+  void footer_says_where_the_log_is_and_opens_its_folder() {
+    // Without a log (a tool, a test) there is nothing to name.
+    QVERIFY(!child<QLabel>(open_window(), "log_location")->isVisible());
+    cleanup();
+    init();
+
+    const std::string log_path = config_dir_->file("a folder with a rather long name/rewrite-client.log");
+    QVERIFY(shell::open_program_log(log_path));
+    SignInWindow* window = open_window();
+    auto* line = child<QLabel>(window, "log_location");
+    QVERIFY(line->isVisible());
+    const QString native = QDir::toNativeSeparators(QString::fromStdString(log_path));
+    QCOMPARE(line->toolTip(), native);
+    QCOMPARE(line->accessibleName(), QStringLiteral("运行日志：") + native);
+    QVERIFY(line->text().contains(QStringLiteral("运行日志：")));
+    // Below the pages, inside the window, and the path shortened to the line's width.
+    QVERIFY(line->geometry().top() >= child<QWidget>(window, "高级选择夹1")->geometry().bottom());
+    QVERIFY(window->rect().contains(line->geometry()));
+    QVERIFY(line->sizeHint().width() <= line->width());
+    QVERIFY(window->grab().save(QStringLiteral(SCREENSHOT_DIR "/signin-log-footer.png")));
+
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    const int caption_width = QFontMetrics(line->font()).horizontalAdvance(QStringLiteral("运行日志："));
+    QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(caption_width + 20, line->height() / 2));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    shell::close_program_log();
+    QCOMPARE(catcher.opened, QUrl::fromLocalFile(QFileInfo(QString::fromStdString(log_path)).absolutePath()));
   }
 
   void page_buttons_switch_pages_and_looks_and_fetch_a_register_captcha() {

@@ -25,11 +25,14 @@ inline constexpr int kStoreTimeoutMs = 3000;
 using PasswordAnswer = std::function<void(const StoredPassword&)>;
 using StoreAnswer = std::function<void(StoreStatus)>;
 
-void read_remembered_password(shell::ReturnPath back, PasswordAnswer done);
+// One entry of the program's own part of the store, named by `entry` (UTF-8, see
+// password_entry_name).
+void read_password_entry(const std::string& entry, shell::ReturnPath back, PasswordAnswer done);
 // `done` may be empty: nobody waits for the answer.
-void store_remembered_password(const std::string& password_gbk, shell::ReturnPath back, StoreAnswer done = {});
+void store_password_entry(const std::string& entry, const std::string& password_gbk, shell::ReturnPath back,
+                          StoreAnswer done = {});
 // Removing an entry that is not there is success.
-void forget_remembered_password(shell::ReturnPath back, StoreAnswer done = {});
+void forget_password_entry(const std::string& entry, shell::ReturnPath back, StoreAnswer done = {});
 
 // Test hook: use another service name, so tests never meet the user's real entry.
 void set_credential_service_for_testing(const QString& service);

@@ -12,8 +12,6 @@
 namespace account {
 namespace {
 
-const QString kKey = QStringLiteral("remembered-password");
-
 shell::OverridableSetting<QString>& service_name() {
   static shell::OverridableSetting<QString> setting{QStringLiteral("rewrite-client")};
   return setting;
@@ -45,9 +43,9 @@ StoreStatus status_of(const QKeychain::Job* job) {
 
 }  // namespace
 
-void read_remembered_password(shell::ReturnPath back, PasswordAnswer done) {
+void read_password_entry(const std::string& entry, shell::ReturnPath back, PasswordAnswer done) {
   auto* job = new QKeychain::ReadPasswordJob(service_name().get());
-  job->setKey(kKey);
+  job->setKey(QString::fromStdString(entry));
   run_bounded(job, [back, done = std::move(done)](const QKeychain::Job* finished) {
     StoredPassword result;
     if (finished != nullptr) result.status = status_of(finished);
@@ -59,9 +57,10 @@ void read_remembered_password(shell::ReturnPath back, PasswordAnswer done) {
   });
 }
 
-void store_remembered_password(const std::string& password_gbk, shell::ReturnPath back, StoreAnswer done) {
+void store_password_entry(const std::string& entry, const std::string& password_gbk, shell::ReturnPath back,
+                          StoreAnswer done) {
   auto* job = new QKeychain::WritePasswordJob(service_name().get());
-  job->setKey(kKey);
+  job->setKey(QString::fromStdString(entry));
   job->setBinaryData(QByteArray(password_gbk.data(), static_cast<qsizetype>(password_gbk.size())));
   run_bounded(job, [back, done = std::move(done)](const QKeychain::Job* finished) {
     const StoreStatus status = finished != nullptr ? status_of(finished) : StoreStatus::Unavailable;
@@ -69,9 +68,9 @@ void store_remembered_password(const std::string& password_gbk, shell::ReturnPat
   });
 }
 
-void forget_remembered_password(shell::ReturnPath back, StoreAnswer done) {
+void forget_password_entry(const std::string& entry, shell::ReturnPath back, StoreAnswer done) {
   auto* job = new QKeychain::DeletePasswordJob(service_name().get());
-  job->setKey(kKey);
+  job->setKey(QString::fromStdString(entry));
   run_bounded(job, [back, done = std::move(done)](const QKeychain::Job* finished) {
     StoreStatus status = finished != nullptr ? status_of(finished) : StoreStatus::Unavailable;
     if (status == StoreStatus::NotFound) status = StoreStatus::Ok;

@@ -18,18 +18,19 @@ shell::OverridableSetting<QString>& service_name() {
   return setting;
 }
 
-std::wstring target_name() {
-  return (service_name().get() + QStringLiteral("/remembered-password")).toStdWString();
+// "<program>/<entry>": the entry older versions kept is "rewrite-client/remembered-password".
+std::wstring target_name(const std::string& entry) {
+  return (service_name().get() + QLatin1Char('/') + QString::fromStdString(entry)).toStdWString();
 }
 
 StoreStatus status_of_last_error() {
   return GetLastError() == ERROR_NOT_FOUND ? StoreStatus::NotFound : StoreStatus::Unavailable;
 }
 
-StoredPassword read_now() {
+StoredPassword read_now(const std::string& entry) {
   StoredPassword result;
   PCREDENTIALW credential = nullptr;
-  const std::wstring target = target_name();
+  const std::wstring target = target_name(entry);
   if (!CredReadW(target.c_str(), CRED_TYPE_GENERIC, 0, &credential)) {
     result.status = status_of_last_error();
     return result;
@@ -41,9 +42,9 @@ StoredPassword read_now() {
   return result;
 }
 
-StoreStatus store_now(const std::string& password_gbk) {
+StoreStatus store_now(const std::string& entry, const std::string& password_gbk) {
   if (password_gbk.size() > CRED_MAX_CREDENTIAL_BLOB_SIZE) return StoreStatus::Unavailable;
-  std::wstring target = target_name();
+  std::wstring target = target_name(entry);
   std::string blob = password_gbk;
   CREDENTIALW credential{};
   credential.Type = CRED_TYPE_GENERIC;
@@ -56,8 +57,8 @@ StoreStatus store_now(const std::string& password_gbk) {
   return written ? StoreStatus::Ok : StoreStatus::Unavailable;
 }
 
-StoreStatus forget_now() {
-  const std::wstring target = target_name();
+StoreStatus forget_now(const std::string& entry) {
+  const std::wstring target = target_name(entry);
   if (CredDeleteW(target.c_str(), CRED_TYPE_GENERIC, 0)) return StoreStatus::Ok;
   const StoreStatus status = status_of_last_error();
   return status == StoreStatus::NotFound ? StoreStatus::Ok : status;
@@ -65,17 +66,18 @@ StoreStatus forget_now() {
 
 }  // namespace
 
-void read_remembered_password(shell::ReturnPath back, PasswordAnswer done) {
-  back.post([done = std::move(done), result = read_now()] { done(result); });
+void read_password_entry(const std::string& entry, shell::ReturnPath back, PasswordAnswer done) {
+  back.post([done = std::move(done), result = read_now(entry)] { done(result); });
 }
 
-void store_remembered_password(const std::string& password_gbk, shell::ReturnPath back, StoreAnswer done) {
-  const StoreStatus status = store_now(password_gbk);
+void store_password_entry(const std::string& entry, const std::string& password_gbk, shell::ReturnPath back,
+                          StoreAnswer done) {
+  const StoreStatus status = store_now(entry, password_gbk);
   if (done) back.post([done = std::move(done), status] { done(status); });
 }
 
-void forget_remembered_password(shell::ReturnPath back, StoreAnswer done) {
-  const StoreStatus status = forget_now();
+void forget_password_entry(const std::string& entry, shell::ReturnPath back, StoreAnswer done) {
+  const StoreStatus status = forget_now(entry);
   if (done) back.post([done = std::move(done), status] { done(status); });
 }
 

@@ -18,7 +18,7 @@
 
 #include "account/captcha_request.h"
 #include "account/config_file.h"
-#include "account/gui/credential_store.h"
+#include "account/gui/remembered_password.h"
 #include "account/gui/hint_text.h"
 #include "account/registration.h"
 #include "account/remembered_account.h"
@@ -27,6 +27,7 @@
 #include "shell/gui/accessible_labels.h"
 #include "shell/gui/fitted_artwork.h"
 #include "shell/gui/light_palette.h"
+#include "shell/gui/log_location.h"
 #include "shell/gui/message_box.h"
 #include "shell/gui/picture_button.h"
 #include "shell/gui/picture_prefetch.h"
@@ -174,7 +175,8 @@ SignInWindow::SignInWindow(std::shared_ptr<shell::SessionState> session, QWidget
   pages_->setCurrentIndex(0);
   connect(pages_, &QStackedWidget::currentChanged, this, [this](int page) {
     if (page == 1) load_register_page_pictures();
-  });
+  });  // Under the pages: where the log is, for a writer asked to send it.
+  shell::make_log_location_line(this, {14, 444, 274, 16});
 }
 
 void SignInWindow::load_register_page_pictures() {
@@ -190,6 +192,7 @@ void SignInWindow::build_login_page(QWidget* page) {
   user_edit_ = make_edit(page, "编辑框1", "账号", {41, 55, 192, 24}, nullptr);
   password_edit_ = make_edit(page, "编辑框2", "密码", {41, 104, 192, 24}, password_style_);
   code_edit_ = make_edit(page, "编辑框3", "验证码", {41, 160, 87, 24}, nullptr);
+  code_edit_->setToolTip(QStringLiteral("看不清？按 F5 换一张"));
   login_captcha_ = make_picture_box(page, "图片框1", {160, 152, 96, 32}, {});
   prepare_captcha_box(login_captcha_);
   login_captcha_->setCursor(Qt::PointingHandCursor);
@@ -225,6 +228,7 @@ void SignInWindow::build_register_page(QWidget* page) {
   new_password_edit_ = make_edit(page, "编辑框5", "注册密码", {49, 94, 190, 28}, password_style_);
   email_edit_ = make_edit(page, "编辑框6", "邮箱", {48, 138, 190, 28}, nullptr);
   register_code_edit_ = make_edit(page, "编辑框7", "注册验证码", {48, 178, 98, 28}, nullptr);
+  register_code_edit_->setToolTip(QStringLiteral("看不清？按 F5 换一张"));
   register_captcha_ = make_picture_box(page, "图片框5", {155, 180, 96, 32}, {});
   prepare_captcha_box(register_captcha_);
   register_captcha_->setCursor(Qt::PointingHandCursor);
@@ -306,10 +310,11 @@ void SignInWindow::focus_first_empty_box() {
 }
 
 void SignInWindow::fill_remembered_account(std::function<void()> filled) {
-  read_remembered_password(shell::ReturnPath(this), [this, filled = std::move(filled)](const StoredPassword& stored) {
-    fill_remembered_account_with(stored);
-    if (filled) filled();
-  });
+  read_remembered_password(config::read_value(config::kUserNameKey), shell::ReturnPath(this),
+                           [this, filled = std::move(filled)](const StoredPassword& stored) {
+                             fill_remembered_account_with(stored);
+                             if (filled) filled();
+                           });
 }
 
 void SignInWindow::fill_remembered_account_with(const StoredPassword& stored) {
@@ -336,10 +341,10 @@ void SignInWindow::remember_account(const std::string& user_name, const std::str
   config::write_value(config::kPasswordKey, {});
   switch (plan.password) {
     case RememberPlan::Password::Store:
-      store_remembered_password(password, shell::ReturnPath(this));
+      store_remembered_password(user_name, password, shell::ReturnPath(this));
       break;
     case RememberPlan::Password::Forget:
-      forget_remembered_password(shell::ReturnPath(this));
+      forget_remembered_password(user_name, shell::ReturnPath(this));
       break;
     case RememberPlan::Password::Leave:
       break;
@@ -485,6 +490,11 @@ bool SignInWindow::eventFilter(QObject* watched, QEvent* event) {
                            watched == remember_account_ || watched == remember_password_;
     const bool register_box = watched == new_account_edit_ || watched == new_password_edit_ ||
                               watched == email_edit_ || watched == register_code_edit_;
+    // F5 in a code box brings a new picture, as a click on the picture does.
+    if ((watched == code_edit_ || watched == register_code_edit_) && key->key() == Qt::Key_F5) {
+      if (!key->isAutoRepeat()) load_captcha(watched == code_edit_ ? login_captcha_ : register_captcha_);
+      return true;
+    }
     if ((login_box || register_box) && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
       if (key->isAutoRepeat()) return true;
       if (login_box) {
