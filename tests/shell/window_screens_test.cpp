@@ -209,6 +209,29 @@ class WindowScreensTest : public QObject {
     }
   }
 
+  // Dragged from a large screen onto a laptop, the workspace is drawn again to fit there,
+  // its top edge inside the laptop's area; back on the large screen it is as designed.
+  void aWindowMovedToAnotherScreenIsFittedThere() {
+    QScreen* desktop = point_at("desktop");
+    QScreen* laptop = screen_named("laptop");
+    auto* main = new workspace::WorkspaceWindow(session_);
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    QCOMPARE(main->size(), QSize(999, 760));
+
+    main->move(laptop->availableGeometry().topLeft() + QPoint(200, 60));
+    QTRY_COMPARE(main->screen(), laptop);
+    const double scale = expected_scale({999, 760}, laptop->availableGeometry());
+    QTRY_VERIFY(near(main->width(), 999 * scale) && near(main->height(), 760 * scale));
+    QVERIFY(laptop->availableGeometry().contains(main->frameGeometry()));
+    QCOMPARE(main->x(), laptop->availableGeometry().left() + 200);  // moved only as far as it must
+
+    main->move(desktop->availableGeometry().topLeft() + QPoint(100, 100));
+    QTRY_COMPARE(main->screen(), desktop);
+    QTRY_COMPARE(main->size(), QSize(999, 760));
+    QVERIFY(desktop->availableGeometry().contains(main->frameGeometry()));
+  }
+
   // Places, sizes and font sizes all scaled by one factor; the screen pictures show it.
   void aWindowTooLargeForTheScreenIsDrawnSmallerAsAWhole() {
     const struct {

@@ -1,6 +1,7 @@
 #include "shell/gui/window_scale.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFontInfo>
 #include <QLayout>
 #include <QRadioButton>
@@ -26,6 +27,7 @@ constexpr char kDesignSize[] = "shell_design_size";
 constexpr char kDesignGeometry[] = "shell_design_geometry";
 constexpr char kDesignFontPixels[] = "shell_design_font_pixels";
 constexpr char kDesignStyleSheet[] = "shell_design_style_sheet";
+constexpr char kFollowsScreen[] = "shell_follows_screen";
 
 int scaled_coordinate(int value, double scale) { return static_cast<int>(std::lround(value * scale)); }
 
@@ -148,16 +150,54 @@ void apply_window_scale(QWidget* window, double scale) {
   window->update();
 }
 
+namespace {
+
+ScreenFit fit_on(const QWidget* window, const QScreen* screen) {
+  const QSize design = window->property(kDesignSize).isValid() ? window->property(kDesignSize).toSize() : window->size();
+  const QSize frame = frame_allowance(window);
+  return fit_scaled(design, screen->availableGeometry().adjusted(0, 0, -frame.width(), -frame.height()));
+}
+
+// A window moved to another screen is drawn again at the factor that screen calls for (up
+// to its design size), and kept with its top edge inside the usable area, so a window dragged
+// from a large screen onto a small one still fits and can be moved and closed there.
+class ScreenFollower : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ScreenChangeInternal && watched == parent()) refit(static_cast<QWidget*>(watched));
+    return false;
+  }
+
+ private:
+  static void refit(QWidget* window) {
+    const QScreen* screen = window->screen();
+    if (screen == nullptr) return;
+    const ScreenFit fit = fit_on(window, screen);
+    if (std::abs(fit.scale - window_scale(window)) < 1e-9) return;
+    apply_window_scale(window, fit.scale);
+    const QRect area = screen->availableGeometry();
+    const QSize size = window->frameGeometry().size();
+    window->move(std::clamp(window->x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())),
+                 std::clamp(window->y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
+  }
+};
+
+}  // namespace
+
 void fit_fixed_window(QWidget* window) {
   QScreen* screen = screen_for_new_window();
   if (screen == nullptr) return;
-  const QSize design = window->property(kDesignSize).isValid() ? window->property(kDesignSize).toSize() : window->size();
-  const QSize frame = frame_allowance(window);
-  const QRect available = screen->availableGeometry();
-  const ScreenFit fit = fit_scaled(design, available.adjusted(0, 0, -frame.width(), -frame.height()));
+  const ScreenFit fit = fit_on(window, screen);
   window->setScreen(screen);
   apply_window_scale(window, fit.scale);
   window->move(fit.frame.topLeft());
+  if (!window->property(kFollowsScreen).toBool()) {
+    window->setProperty(kFollowsScreen, true);
+    window->installEventFilter(new ScreenFollower(window));
+  }
 }
 
 double window_scale(const QWidget* widget) {
