@@ -20,6 +20,7 @@
 #include "shell/gui/qt_text.h"
 #include "shell/gui/return_path.h"
 #include "shell/gui/screen_fit.h"
+#include "workspace/gui/change_marks.h"
 #include "workspace/gui/history_service.h"
 #include "workspace/rewrite_changes.h"
 
@@ -88,6 +89,7 @@ HistoryWindow::HistoryWindow(std::string account, std::function<void(const Histo
   details_->setTextFormat(Qt::PlainText);
   before_ = text_box("history_before", "重写之前", this);
   after_ = text_box("history_after", "重写之后", this);
+  marks_ = new ChangeMarks(before_, after_, this);
   restore_ = button("history_restore", "放回工作区", this);
   copy_ = button("history_copy", "复制结果", this);
   delete_ = button("history_delete", "删除", this);
@@ -187,6 +189,7 @@ void HistoryWindow::show_selected() {
     details_->setText(entries_.empty() ? QStringLiteral("还没有改写记录") : QString());
     before_->clear();
     after_->clear();
+    marks_->clear();
     return;
   }
   details_->setText(QStringLiteral("%1  %2  之前 %3 字  之后 %4 字  %5")
@@ -196,6 +199,7 @@ void HistoryWindow::show_selected() {
                         .arg(shell::from_gbk(rate_caption(entry->rate_percent))));
   before_->setPlainText(shell::from_gbk_for_box(entry->before));
   after_->setPlainText(shell::from_gbk_for_box(entry->after));
+  marks_->show(compare_rewrite(entry->before, entry->after));
 }
 
 void HistoryWindow::put_back_selected() {

@@ -19,6 +19,8 @@ class QPushButton;
 
 namespace workspace {
 
+class ChangeMarks;
+
 class HistoryWindow : public QWidget {
   Q_OBJECT
  public:
@@ -58,6 +60,7 @@ class HistoryWindow : public QWidget {
   QLabel* details_ = nullptr;
   QPlainTextEdit* before_ = nullptr;
   QPlainTextEdit* after_ = nullptr;
+  ChangeMarks* marks_ = nullptr;  // the chosen entry's changes on both boxes, as in the workspace
   QPushButton* restore_ = nullptr;
   QPushButton* copy_ = nullptr;
   QPushButton* delete_ = nullptr;
