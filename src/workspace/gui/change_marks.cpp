@@ -36,10 +36,22 @@ QTextEdit::ExtraSelection mark(const QTextCursor& cursor, const MarkLook& look, 
   return selection;
 }
 
+// Whether the character at `position` belongs to the span.
 bool on_span(const QTextCursor& span, int position) {
   if (!span.hasSelection()) return false;
-  return position >= span.selectionStart() && position <= span.selectionEnd();
+  return position >= span.selectionStart() && position < span.selectionEnd();
 }
+
+}  // namespace
+
+int character_at(const QPlainTextEdit* box, QPoint point) {
+  // The nearest cursor place may be after the character under the point.
+  const QTextCursor cursor = box->cursorForPosition(point);
+  const int position = cursor.position();
+  return position > 0 && box->cursorRect(cursor).left() > point.x() ? position - 1 : position;
+}
+
+namespace {
 
 // Long sides are cut in the tooltip: it names the change, it is no reader.
 QString shortened(QString text) {
@@ -154,7 +166,7 @@ bool ChangeMarks::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::ToolTip: {
       const auto* help = static_cast<QHelpEvent*>(event);
-      const int position = box->cursorForPosition(help->pos()).position();
+      const int position = character_at(box, help->pos());
       const int pair = !drawn_ ? -1 : over_after ? pair_at_after(position) : pair_at_before(position);
       set_hovered(pair);
       if (pair < 0) {

@@ -13,8 +13,12 @@
 #include "workspace/rewrite_changes.h"
 
 class QPlainTextEdit;
+class QPoint;
 
 namespace workspace {
+
+// The position of the character under a point of the box's viewport.
+int character_at(const QPlainTextEdit* box, QPoint point);
 
 class ChangeMarks : public QObject {
   Q_OBJECT

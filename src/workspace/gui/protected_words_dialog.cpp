@@ -2,6 +2,7 @@
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -58,9 +59,8 @@ ProtectedWordsDialog::ProtectedWordsDialog(QWidget* parent, const QStringList& w
   column->addWidget(buttons);
 
   connect(add_, &QPushButton::clicked, this, &ProtectedWordsDialog::add_typed);
-  // Enter in the word box adds the word rather than closing the dialog.
-  connect(word_, &QLineEdit::returnPressed, this, &ProtectedWordsDialog::add_typed);
-  add_->setAutoDefault(false);
+  for (QPushButton* button : {add_, remove_}) button->setAutoDefault(false);
+  word_->installEventFilter(this);
   connect(remove_, &QPushButton::clicked, this, &ProtectedWordsDialog::remove_chosen);
   connect(buttons, &QDialogButtonBox::accepted, this, [this] {
     if (!word_->text().trimmed().isEmpty()) add_typed();  // a word typed but not added yet counts
@@ -68,6 +68,18 @@ ProtectedWordsDialog::ProtectedWordsDialog(QWidget* parent, const QStringList& w
     accept();
   });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+bool ProtectedWordsDialog::eventFilter(QObject* watched, QEvent* event) {
+  // Enter in the word box adds the word rather than closing the dialog.
+  if (watched == word_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      add_typed();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 QStringList ProtectedWordsDialog::words() const {

@@ -20,6 +20,9 @@ class ProtectedWordsDialog : public QDialog {
 
   QStringList words() const;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void add_typed();
   void remove_chosen();

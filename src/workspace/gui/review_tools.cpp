@@ -77,7 +77,7 @@ QMenu* ReviewTools::show_menu(QPlainTextEdit* box, QPoint pos) {
   };
   if (box == window_->after_edit_) {
     ChangeMarks* marks = window_->tools_->marks();
-    const int pair = marks->pair_at_after(box->cursorForPosition(pos).position());
+    const int pair = marks->pair_at_after(character_at(box, pos));
     bool any_digits_or_latin = false;
     for (int i = 0; i < marks->pair_count() && !any_digits_or_latin; ++i) {
       any_digits_or_latin = holds_digits_or_latin(shell::to_gbk(marks->before_side(i)));
