@@ -386,6 +386,7 @@ class ReviewChangesTest : public QObject {
     auto* before = control<QPlainTextEdit>(history, "history_before");
     auto* after = control<QPlainTextEdit>(history, "history_after");
     QTRY_VERIFY(!after->toPlainText().isEmpty());
+    QTRY_VERIFY(!marked(after).isEmpty());
     QCOMPARE(marked(before), (QStringList{QStringLiteral("今天"), QStringLiteral("天气"), QStringLiteral("非常")}));
     QCOMPARE(marked(after), QStringList{QStringLiteral("今日气候十分")});
     QVERIFY(control<QLabel>(history, "history_details")->text().contains(rate_of(window.get())));

@@ -14,6 +14,7 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <thread>
 
 #include "shell/code_pages.h"
 #include "shell/gui/message_box.h"
@@ -190,6 +191,7 @@ void HistoryWindow::show_selected() {
     before_->clear();
     after_->clear();
     marks_->clear();
+    ++shown_entry_;
     return;
   }
   details_->setText(QStringLiteral("%1  %2  之前 %3 字  之后 %4 字  %5")
@@ -199,7 +201,17 @@ void HistoryWindow::show_selected() {
                         .arg(shell::from_gbk(rate_caption(entry->rate_percent))));
   before_->setPlainText(shell::from_gbk_for_box(entry->before));
   after_->setPlainText(shell::from_gbk_for_box(entry->after));
-  marks_->show(compare_rewrite(entry->before, entry->after));
+  marks_->clear();
+  // Compared on a worker: an entry of a long article in parts may take a while.
+  const int shown = ++shown_entry_;
+  std::thread([back = shell::ReturnPath(this), self = this, shown, before = entry->before, after = entry->after] {
+    RewriteChanges changes = compare_rewrite(before, after);
+    back.post([self, shown, changes = std::move(changes)] {
+      if (shown != self->shown_entry_) return;  // another entry is shown by now
+      self->marks_->show(changes);
+      emit self->marks_shown();
+    });
+  }).detach();
 }
 
 void HistoryWindow::put_back_selected() {
