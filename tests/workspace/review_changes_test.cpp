@@ -219,6 +219,17 @@ class ReviewChangesTest : public QObject {
       painter.drawPixmap(tip->pos() - window->pos(), tip->grab());
     }
     QVERIFY(shot.save(QStringLiteral(SCREENSHOT_DIR "/review-tooltip.png")));
+    // The after box's menu on a change, over the window.
+    emit after_box(window.get())->customContextMenuRequested(point_on(after_box(window.get()), QStringLiteral("气候")));
+    QMenu* menu = top_level<QMenu>("review_menu");
+    QVERIFY(menu != nullptr);
+    QPixmap with_menu = window->grab();
+    {
+      QPainter painter(&with_menu);
+      painter.drawPixmap(menu->pos() - window->pos(), menu->grab());
+    }
+    QVERIFY(with_menu.save(QStringLiteral(SCREENSHOT_DIR "/review-menu.png")));
+    menu->close();
     // Nothing marked under the pointer: no tooltip, no partner.
     QCOMPARE(hover(after_box(window.get()), QStringLiteral("公园")), QString());
     QCOMPARE(marked(before_box(window.get()), true), QStringList{});
@@ -346,7 +357,6 @@ class ReviewChangesTest : public QObject {
     QVERIFY(dialog->isVisible());
     auto* list = control<QListWidget>(dialog, "protected_list");
     QCOMPARE(list->count(), 2);
-    QVERIFY(window->grab().save(QStringLiteral(SCREENSHOT_DIR "/review-protected-words-window.png")));
     QVERIFY(dialog->grab().save(QStringLiteral(SCREENSHOT_DIR "/review-protected-words-dialog.png")));
     list->setCurrentRow(1);
     QTest::mouseClick(control<QPushButton>(dialog, "protected_remove"), Qt::LeftButton);
