@@ -20,7 +20,9 @@ shell::OverridableSetting<std::string>& path_override() {
 
 int set_up(SqliteDatabase& db) {
   {
-    SqliteStatement check = db.prepare("PRAGMA quick_check");
+    // The whole check, indexes against their table too: the file is a few rows, and an index
+    // that disagrees with its table would make a save lose or repeat words.
+    SqliteStatement check = db.prepare("PRAGMA integrity_check");
     if (check.step() != SQLITE_ROW) return check.result();
     if (check.column_bytes(0) != "ok") return SQLITE_CORRUPT;
   }

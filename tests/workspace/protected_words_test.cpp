@@ -100,4 +100,28 @@ TEST(ProtectedWordsStore, AFileThatIsNotADatabaseIsMovedAsideAndAFreshOneStarted
   EXPECT_EQ(store.load("alice"), gbk_words({"天气"}));
 }
 
+TEST(ProtectedWordsStore, AFileWhoseIndexDisagreesWithItsTableIsMovedAsideNotSavedInto) {
+#ifndef PROTECTED_WORDS_DAMAGED_FILE
+  GTEST_SKIP() << "the damaged file is not at hand in this build";
+#else
+  // Two of its rows are missing from the index of (account, word): SQLite's quick check
+  // passes it, and a save through the index would keep the old words beside the new.
+  testsupport::TempFolder folder("protected-words-index");
+  const std::string path = folder.file("protected_words.sqlite");
+  {
+    std::FILE* from = std::fopen(PROTECTED_WORDS_DAMAGED_FILE, "rb");
+    std::FILE* to = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(from != nullptr && to != nullptr);
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, from)) > 0;) std::fwrite(buffer, 1, n, to);
+    std::fclose(from);
+    std::fclose(to);
+  }
+  workspace::ProtectedWordsStore store(path);
+  EXPECT_TRUE(store.load("alice").empty());  // a fresh file in its place
+  EXPECT_TRUE(store.save("alice", gbk_words({"Acme", "天气"})));
+  EXPECT_EQ(store.load("alice"), gbk_words({"Acme", "天气"}));
+#endif
+}
+
 }  // namespace
