@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QToolTip>
+#include <algorithm>
 
 namespace workspace {
 namespace {
