@@ -1,6 +1,8 @@
 // Speed of the rewrite comparison on a 2000-character article and its rewrite, beside the
 // floor measured in the same run: one ICU word-break pass over the same two texts (already
-// in UTF-16, the break iterator opened once). Goal: under 10 ms a comparison.
+// in UTF-16, the break iterator opened once). Goal: under 10 ms a comparison. Then the same
+// comparison with its changes paired (before and after spans) beside the comparison alone:
+// goal within 2x.
 #include <benchmark/benchmark.h>
 #include <unicode/brkiter.h>
 #include <unicode/unistr.h>
@@ -52,17 +54,31 @@ void BM_floor_icu_word_break(benchmark::State& state) {
 void BM_compare_rewrite(benchmark::State& state) {
   int rate = 0;
   for (auto _ : state) {
-    const workspace::RewriteChanges changes = workspace::compare_rewrite(texts().before, texts().after);
+    const workspace::RewriteChanges changes =
+        workspace::compare_rewrite(texts().before, texts().after, workspace::ChangeDetail::RateAndMarks);
     rate = changes.rate_percent;
     benchmark::DoNotOptimize(changes.changed.data());
   }
   state.counters["rate_percent"] = rate;
 }
 
+void BM_compare_rewrite_paired(benchmark::State& state) {
+  std::size_t pairs = 0;
+  for (auto _ : state) {
+    const workspace::RewriteChanges changes =
+        workspace::compare_rewrite(texts().before, texts().after, workspace::ChangeDetail::WithPairs);
+    pairs = changes.pairs.size();
+    benchmark::DoNotOptimize(changes.pairs.data());
+  }
+  state.counters["pairs"] = static_cast<double>(pairs);
+}
+
 BENCHMARK(BM_floor_icu_word_break)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_compare_rewrite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_compare_rewrite_paired)->Unit(benchmark::kMicrosecond);
 
 constexpr double kGoalMs = 10;
+constexpr double kPairedGoalRatio = 2;
 
 void print_summary(const bench::MedianTimesReporter& times) {
   const auto m = times.time("BM_compare_rewrite");
@@ -75,6 +91,12 @@ void print_summary(const bench::MedianTimesReporter& times) {
               *m / *f, kGoalMs, *m / 1000 <= kGoalMs ? "met" : "MISSED");
   bench::print_figure("rewrite comparison, 2000 characters", *m / 1000, *f / 1000, "ms", bench::goal_value_at_most(kGoalMs),
                       "floor: one ICU word-break pass over both texts");
+  if (const auto p = times.time("BM_compare_rewrite_paired")) {
+    std::printf("%-34s %10.3f %10.3f %7.2f %6s %s\n", "compare_rewrite with pairs", *p / 1000, *m / 1000, *p / *m,
+                "2x", *p <= kPairedGoalRatio * *m ? "met" : "MISSED");
+    bench::print_figure("rewrite comparison paired and marked, 2000 characters", *p / 1000, *m / 1000, "ms",
+                        bench::goal_ratio_at_most(kPairedGoalRatio), "floor: the same comparison without pairs");
+  }
 }
 
 }  // namespace

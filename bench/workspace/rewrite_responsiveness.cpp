@@ -5,6 +5,8 @@
 //    the same timer over the same time with no rewrite running;
 //  - the same largest gap while the minute's session check, and then a check-in, wait 5 s
 //    for a stalled reply (goal: under 50 ms as well);
+//  - the largest gap of the same timer while a 2000-character result is edited by hand in
+//    bursts, each followed by the comparison run again (goal: at most 16 ms over the floor);
 //  - the resident memory of the process with the window open (goal: under 80 MB);
 //  - press-to-result time minus the raw exchange time of the same request sent directly
 //    through web_request (goal: under 5 ms), as medians over several runs.
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "bench/support/figure_line.h"
+#include "bench/workspace/sample_articles.h"
 #include "shell/code_pages.h"
 #include "shell/gui/application.h"
 #include "shell/gui/message_box.h"
@@ -34,6 +37,7 @@
 #include "web/service_api.h"
 #include "web/web_request.h"
 #include "workspace/draft_store.h"
+#include "workspace/gui/review_tools.h"
 #include "workspace/gui/workspace_window.h"
 #include "workspace/history_store.h"
 #include "workspace/rewrite.h"
@@ -86,6 +90,17 @@ TickGaps watch_ticks(Done done) {
 template <typename T>
 T* control(QWidget* window, const char* name) {
   return window->findChild<T*>(QString::fromUtf8(name));
+}
+
+void run_events_for(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+QString box_form(const std::string& gbk) {
+  QString text = QString::fromStdU16String(text::multibyte_to_wide(gbk, text::kCodePageGbk));
+  return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
 // Runs the event loop until the status label shows a finished pass.
@@ -205,11 +220,41 @@ int main(int argc, char** argv) {
   svc.set_fault(web::service::kCheckIn.path, "stall", kStallSeconds);
   const TickGaps check_in = gaps_while([&] { control<QAbstractButton>(window, "图形按钮1")->click(); });
 
+  // A 2000-character result edited by hand: bursts of keystrokes 30 ms apart, each burst
+  // followed by a pause long enough for the comparison to run again on its worker and come
+  // back. The floor: the same timer, the window idle.
+  constexpr int kEditBursts = 8;
+  const auto parts = bench_text::article_sentences(2000, 7);
+  auto* before_box = control<QPlainTextEdit>(window, "超级编辑框2");
+  auto* review = window->findChild<workspace::ReviewTools*>();
+  before_box->setPlainText(box_form(bench_text::joined(parts)));
+  after_box->setPlainText(box_form(bench_text::rewritten(parts)));
+  run_events_for(workspace::ReviewTools::kRecomparePauseMs + 500);
+  int recompared = 0;
+  QObject::connect(review, &workspace::ReviewTools::recompared, [&] { ++recompared; });
+  const auto edit_start = Clock::now();
+  const TickGaps editing = watch_ticks([&] {
+    for (int burst = 0; burst < kEditBursts; ++burst) {
+      for (int key = 0; key < 5; ++key) {
+        QTextCursor cursor(after_box->document());
+        cursor.setPosition(static_cast<int>(after_box->document()->characterCount() / 2));
+        cursor.insertText(QStringLiteral("改"));
+        run_events_for(30);
+      }
+      run_events_for(workspace::ReviewTools::kRecomparePauseMs + 300);
+    }
+  });
+  const double editing_ms = ms_since(edit_start);
+  const TickGaps edit_idle = watch_ticks([&] { run_events_for(static_cast<int>(editing_ms)); });
+
   std::printf("rewrite responsiveness (%d runs, medians)\n", kRuns);
   std::printf("  stalled reply:         %.0f ms pass, %ld ticks of a 10 ms timer, largest gap %.1f ms (goal < 50 ms)\n",
               stalled_ms, ticks, largest_gap);
   std::printf("  stalled session check: largest gap %.1f ms; stalled check-in: largest gap %.1f ms (goal < 50 ms)\n",
               session_check.largest_ms, check_in.largest_ms);
+  std::printf("  hand edits:            %d bursts over %.0f ms, %d comparisons again, largest gap %.1f ms; idle %.1f ms"
+              " (goal: at most 16 ms over idle)\n",
+              kEditBursts, editing_ms, recompared, editing.largest_ms, edit_idle.largest_ms);
   std::printf("  resident memory:       %.1f MB with the window open (goal < 80 MB)\n", static_cast<double>(rss_kib) / 1024.0);
   if (pressed.empty()) {
     std::printf("  press to result:       no result was shown\n");
@@ -229,6 +274,9 @@ int main(int argc, char** argv) {
                       "ms", bench::goal_value_at_most(50), "floor: the same 10 ms timer with the window idle");
   bench::print_figure("check-in, UI gap while the reply stalls 5 s", check_in.largest_ms, idle.largest_ms, "ms",
                       bench::goal_value_at_most(50), "floor: the same 10 ms timer with the window idle");
+  bench::print_figure("hand edit of a 2000-character result, UI gap with the comparison again", editing.largest_ms,
+                      edit_idle.largest_ms, "ms", bench::goal_excess_at_most(16),
+                      "floor: the same 10 ms timer with the window idle");
   bench::print_figure("rewrite, press to result", median(pressed), median(direct), "ms", bench::goal_excess_at_most(5),
                       "floor: the same request sent directly through web_request");
   bench::print_figure("rewrite, resident memory with the window open", static_cast<double>(rss_kib) / 1024.0,

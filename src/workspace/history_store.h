@@ -60,6 +60,9 @@ class HistoryStore {
   // The damaged entries the last list() passed over.
   int damaged_skipped() const { return scratch_.damaged; }
   std::optional<HistoryEntry> get(long long id);
+  // The account's entry of `time_ms` gets a new after text (its count and rate with it), in
+  // place: the article was partly rewritten again. False when there is no such entry.
+  bool update_after(const std::string& account, long long time_ms, const std::string& after, int rate_percent);
   // True when the entry is gone (also when there was none).
   bool remove(long long id);
   bool remove_all(const std::string& account);

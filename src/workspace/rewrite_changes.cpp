@@ -2,6 +2,7 @@
 
 #include <dtl/dtl.hpp>
 
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -49,14 +50,14 @@ int whole_percent_half_up(long part, long whole) {
 
 }  // namespace
 
-RewriteChanges compare_rewrite(const std::string& before, const std::string& after) {
+RewriteChanges compare_rewrite(const std::string& before, const std::string& after, ChangeDetail detail) {
   RewriteChanges result;
   const std::vector<WordSegment> before_segments = word_segments(before);
   const std::vector<WordSegment> after_segments = word_segments(after);
 
   WordNumbers numbers;
-  std::vector<const WordSegment*> after_words;
-  const std::vector<int> a = numbers.number(before, before_segments, nullptr);
+  std::vector<const WordSegment*> before_words, after_words;
+  const std::vector<int> a = numbers.number(before, before_segments, &before_words);
   const std::vector<int> b = numbers.number(after, after_segments, &after_words);
 
   long total_chars = 0;
@@ -73,13 +74,28 @@ RewriteChanges compare_rewrite(const std::string& before, const std::string& aft
   dtl::Diff<int> diff(a, b);
   diff.compose();
 
+  const bool with_pairs = detail == ChangeDetail::WithPairs;
+  std::optional<ChangePairBuilder> pairs;
+  if (with_pairs) pairs.emplace(before, before_segments, after, after_segments);
   long changed_chars = 0;
-  std::size_t next_after = 0;  // index in b of the next word the edit script reaches
+  std::size_t next_before = 0;  // index in a of the next word the edit script reaches
+  std::size_t next_after = 0;   // index in b of the next word the edit script reaches
   for (const auto& [element, info] : diff.getSes().getSequence()) {
-    if (info.type == dtl::SES_DELETE) continue;
+    if (info.type == dtl::SES_DELETE) {
+      if (next_before >= before_words.size()) break;
+      const WordSegment& removed = *before_words[next_before++];
+      if (with_pairs) pairs->removed(removed);
+      continue;
+    }
     if (next_after >= after_words.size()) break;
     const WordSegment& word = *after_words[next_after++];
-    if (info.type != dtl::SES_ADD) continue;
+    if (info.type != dtl::SES_ADD) {
+      if (next_before >= before_words.size()) break;
+      const WordSegment& kept = *before_words[next_before++];
+      if (with_pairs) pairs->unchanged(kept, word);
+      continue;
+    }
+    if (with_pairs) pairs->inserted(word);
     changed_chars += word.chars;
     const auto box_length = static_cast<std::size_t>(word.chars);
     if (!result.changed.empty() && result.changed.back().start + result.changed.back().length == word.start) {
@@ -91,6 +107,7 @@ RewriteChanges compare_rewrite(const std::string& before, const std::string& aft
     }
   }
   result.rate_percent = whole_percent_half_up(changed_chars, total_chars);
+  if (with_pairs) result.pairs = pairs->finish();
   return result;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "workspace/change_pairs.h"
+
 namespace workspace {
 
 struct ChangedSpan {
@@ -26,10 +28,16 @@ struct RewriteChanges {
   // (punctuation and white space left out of both), as a whole percent rounded half up;
   // 0 when the after text has no words.
   int rate_percent = 0;
+  // The same comparison as pairs of before and after spans, in text order.
+  std::vector<ChangePair> pairs;
 };
 
+enum class ChangeDetail { RateAndMarks, WithPairs };
+
 // Both texts GBK; each is read up to its first zero byte.
-RewriteChanges compare_rewrite(const std::string& before, const std::string& after);
+// RateAndMarks leaves `pairs` empty (the comparison alone, as the benchmark's floor).
+RewriteChanges compare_rewrite(const std::string& before, const std::string& after,
+                               ChangeDetail detail = ChangeDetail::WithPairs);
 
 // "改写率 37%" (GBK).
 std::string rate_caption(int percent);

@@ -42,6 +42,12 @@ void HistoryService::add(HistoryEntry entry) {
   parts_->worker.post([parts = parts_, entry = std::move(entry)] { parts->opened().add(entry); });
 }
 
+void HistoryService::update_after(std::string account, long long time_ms, std::string after, int rate_percent) {
+  parts_->worker.post([parts = parts_, account = std::move(account), time_ms, after = std::move(after), rate_percent] {
+    parts->opened().update_after(account, time_ms, after, rate_percent);
+  });
+}
+
 void HistoryService::list(const std::string& account, const std::string& search, int limit, int offset,
                           shell::ReturnPath back, std::function<void(std::vector<HistoryEntry>, int)> done) {
   parts_->worker.post([parts = parts_, account, search, limit, offset, back, done = std::move(done)] {

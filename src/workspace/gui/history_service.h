@@ -20,6 +20,8 @@ class HistoryService {
   static HistoryService& instance();
 
   void add(HistoryEntry entry);
+  // The account's entry of `time_ms` gets a new after text and rate (HistoryStore::update_after).
+  void update_after(std::string account, long long time_ms, std::string after, int rate_percent);
   // `done` gets the page and how many damaged entries were skipped on the way to it.
   void list(const std::string& account, const std::string& search, int limit, int offset, shell::ReturnPath back,
             std::function<void(std::vector<HistoryEntry>, int)> done);

@@ -14,12 +14,14 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <thread>
 
 #include "shell/code_pages.h"
 #include "shell/gui/message_box.h"
 #include "shell/gui/qt_text.h"
 #include "shell/gui/return_path.h"
 #include "shell/gui/screen_fit.h"
+#include "workspace/gui/change_marks.h"
 #include "workspace/gui/history_service.h"
 #include "workspace/rewrite_changes.h"
 
@@ -88,6 +90,7 @@ HistoryWindow::HistoryWindow(std::string account, std::function<void(const Histo
   details_->setTextFormat(Qt::PlainText);
   before_ = text_box("history_before", "重写之前", this);
   after_ = text_box("history_after", "重写之后", this);
+  marks_ = new ChangeMarks(before_, after_, this);
   restore_ = button("history_restore", "放回工作区", this);
   copy_ = button("history_copy", "复制结果", this);
   delete_ = button("history_delete", "删除", this);
@@ -187,6 +190,8 @@ void HistoryWindow::show_selected() {
     details_->setText(entries_.empty() ? QStringLiteral("还没有改写记录") : QString());
     before_->clear();
     after_->clear();
+    marks_->clear();
+    ++shown_entry_;
     return;
   }
   details_->setText(QStringLiteral("%1  %2  之前 %3 字  之后 %4 字  %5")
@@ -196,6 +201,17 @@ void HistoryWindow::show_selected() {
                         .arg(shell::from_gbk(rate_caption(entry->rate_percent))));
   before_->setPlainText(shell::from_gbk_for_box(entry->before));
   after_->setPlainText(shell::from_gbk_for_box(entry->after));
+  marks_->clear();
+  // Compared on a worker: an entry of a long article in parts may take a while.
+  const int shown = ++shown_entry_;
+  std::thread([back = shell::ReturnPath(this), self = this, shown, before = entry->before, after = entry->after] {
+    RewriteChanges changes = compare_rewrite(before, after);
+    back.post([self, shown, changes = std::move(changes)] {
+      if (shown != self->shown_entry_) return;  // another entry is shown by now
+      self->marks_->show(changes);
+      emit self->marks_shown();
+    });
+  }).detach();
 }
 
 void HistoryWindow::put_back_selected() {

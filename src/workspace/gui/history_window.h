@@ -19,6 +19,8 @@ class QPushButton;
 
 namespace workspace {
 
+class ChangeMarks;
+
 class HistoryWindow : public QWidget {
   Q_OBJECT
  public:
@@ -34,6 +36,8 @@ class HistoryWindow : public QWidget {
  signals:
   // A page of entries has arrived and is shown (tests wait for it).
   void entries_shown();
+  // The chosen entry's changes are marked.
+  void marks_shown();
 
  private:
   void load_page(bool append);
@@ -58,6 +62,8 @@ class HistoryWindow : public QWidget {
   QLabel* details_ = nullptr;
   QPlainTextEdit* before_ = nullptr;
   QPlainTextEdit* after_ = nullptr;
+  ChangeMarks* marks_ = nullptr;  // the chosen entry's changes on both boxes, as in the workspace
+  int shown_entry_ = 0;           // marks of an entry no longer shown are dropped
   QPushButton* restore_ = nullptr;
   QPushButton* copy_ = nullptr;
   QPushButton* delete_ = nullptr;

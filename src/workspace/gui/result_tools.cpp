@@ -22,6 +22,7 @@
 #include "shell/gui/qt_text.h"
 #include "shell/overridable_setting.h"
 #include "workspace/article_rules.h"
+#include "workspace/gui/change_marks.h"
 #include "workspace/result_export.h"
 #include "workspace/result_save.h"
 
@@ -30,12 +31,6 @@ namespace workspace {
 namespace {
 
 constexpr int kCopiedNoticeMs = 2000;
-const QColor kHighlight(0xFE, 0xF3, 0xC7);  // a soft amber that reads well on white
-const QColor kOldHighlight(0xFE, 0xF9, 0xE7);  // the same, faded while a new pass runs
-// The highlighted words keep dark text of their own: with the desktop's text colour a light
-// one (a dark theme) would vanish on the amber.
-const QColor kHighlightText(0x11, 0x18, 0x27);
-const QColor kOldHighlightText(0x9C, 0xA3, 0xAF);  // as the dimmed result's text
 
 shell::OverridableSetting<std::function<SaveChoice()>>& save_dialog_override() {
   static shell::OverridableSetting<std::function<SaveChoice()>> setting{nullptr};
@@ -76,7 +71,8 @@ ResultTools::ResultTools(QWidget* window, QPlainTextEdit* before, QPlainTextEdit
   highlight_ = tool_button(window, "按钮_高亮", "高亮", {616, 411, 44, 20});
   highlight_->setCheckable(true);
   highlight_->setChecked(true);
-  highlight_->setToolTip(QStringLiteral("标出改写后新出现的词语"));
+  highlight_->setToolTip(QStringLiteral("标出改写前后改动的词语"));
+  marks_ = new ChangeMarks(before, after, this);
   copy_ = tool_button(window, "按钮_复制", "复制", {664, 411, 44, 20});
   copy_->setToolTip(QStringLiteral("复制改写结果（Ctrl+Shift+C）"));
   save_ = tool_button(window, "按钮_保存", "保存", {712, 411, 44, 20});
@@ -96,41 +92,24 @@ ResultTools::ResultTools(QWidget* window, QPlainTextEdit* before, QPlainTextEdit
 }
 
 void ResultTools::show_changes(const RewriteChanges& changes) {
-  spans_.clear();
-  for (const ChangedSpan& span : changes.changed) {
-    spans_.emplace_back(static_cast<int>(span.box_start), static_cast<int>(span.box_length));
-  }
+  marks_->show(changes);
   rate_->setText(shell::from_gbk(rate_caption(changes.rate_percent)));
-  apply_highlight();
+  emit changes_shown();
 }
 
 void ResultTools::clear() {
-  spans_.clear();
+  marks_->clear();
   rate_->clear();
-  apply_highlight();
+  emit changes_shown();
 }
 
 void ResultTools::show_old(bool old) {
   old_ = old;
   rate_->setStyleSheet(old ? QStringLiteral("color: #C4C9D1;") : QStringLiteral("color: #6B7280;"));
-  apply_highlight();
+  marks_->set_old(old);
 }
 
-void ResultTools::apply_highlight() {
-  QList<QTextEdit::ExtraSelection> selections;
-  if (highlight_->isChecked()) {
-    for (const auto& [position, length] : spans_) {
-      QTextEdit::ExtraSelection selection;
-      selection.cursor = QTextCursor(after_->document());
-      selection.cursor.setPosition(position);
-      selection.cursor.setPosition(position + length, QTextCursor::KeepAnchor);
-      selection.format.setBackground(old_ ? kOldHighlight : kHighlight);
-      selection.format.setForeground(old_ ? kOldHighlightText : kHighlightText);
-      selections.append(selection);
-    }
-  }
-  after_->setExtraSelections(selections);
-}
+void ResultTools::apply_highlight() { marks_->set_drawn(highlight_->isChecked()); }
 
 void ResultTools::copy_result() {
   const QString text = after_->toPlainText();

@@ -1,5 +1,5 @@
-// The tools of the after box: the changed words highlighted (with a toggle), the rewrite
-// rate, copying the result and saving it to a text file. The texts in the boxes stay plain
+// The tools of the result boxes: the changes marked on both sides (with a toggle), the
+// rewrite rate, copying the result and saving it to a text file. The texts in the boxes stay plain
 // text: the highlight is drawn over them, never part of them.
 #pragma once
 
@@ -18,6 +18,8 @@ class QPushButton;
 class QWidget;
 
 namespace workspace {
+
+class ChangeMarks;
 
 // What the save dialog answered: the file, and whether the text before goes in too.
 struct SaveChoice {
@@ -48,6 +50,11 @@ class ResultTools : public QObject {
   static void set_save_dialog_for_testing(std::function<SaveChoice()> answer);
 
   QPushButton* highlight_toggle() const { return highlight_; }
+  ChangeMarks* marks() const { return marks_; }
+
+ signals:
+  // Marks and rate now belong to the texts the boxes hold.
+  void changes_shown();
 
  private:
   void apply_highlight();
@@ -61,7 +68,7 @@ class ResultTools : public QObject {
   QLabel* rate_ = nullptr;            // 透明标签_改写率
   bool old_ = false;
   QString last_save_folder_;  // empty until the first save
-  std::vector<std::pair<int, int>> spans_;  // positions and lengths in the after box's text
+  ChangeMarks* marks_ = nullptr;
 };
 
 }  // namespace workspace

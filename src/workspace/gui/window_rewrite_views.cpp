@@ -12,6 +12,8 @@
 #include "workspace/article_rules.h"
 #include "workspace/gui/history_service.h"
 #include "workspace/gui/result_tools.h"
+#include "workspace/gui/review_tools.h"
+#include "workspace/protected_words.h"
 #include "workspace/gui/workspace_window.h"
 
 namespace workspace {
@@ -38,10 +40,14 @@ HistoryEntry history_entry(const std::string& account, int mode, const std::stri
 std::string box_text(const QPlainTextEdit* box) { return with_crlf_line_breaks(shell::to_gbk(box->toPlainText())); }
 
 WindowResultPath::WindowResultPath(WorkspaceWindow* window)
-    : window_(window), path_(window), account_(window->user_name_) {}
+    : window_(window), path_(window), account_(window->user_name_),
+      protected_words_(window->review_->protected_words()) {}
 
-RewriteChanges WindowResultPath::show_texts(const std::string& before, const std::string& after) {
-  RewriteChanges changes = compare_rewrite(before, after);
+RewriteChanges WindowResultPath::show_texts(const std::string& before, std::string& after) {
+  ProtectedRestore restored = restore_protected_words(before, after, compare_rewrite(before, after), protected_words_);
+  restored_places_ = restored.restored_places;
+  after = std::move(restored.after);
+  RewriteChanges changes = std::move(restored.changes);
   shown_ = true;
   shown_before_ = with_crlf_line_breaks(before);
   shown_after_ = with_crlf_line_breaks(after);
@@ -60,7 +66,11 @@ RewriteChanges WindowResultPath::show_texts(const std::string& before, const std
 
 void WindowResultPath::keep_in_history(const std::string& before, const std::string& after, int mode,
                                        int rate_percent) {
-  if (!account_.empty()) HistoryService::instance().add(history_entry(account_, mode, before, after, rate_percent));
+  if (account_.empty()) return;
+  HistoryEntry entry = history_entry(account_, mode, before, after, rate_percent);
+  // The boxes now show this entry: rewriting sentences of it again updates it.
+  path_.post([window = window_, time_ms = entry.time_ms] { window->review_->set_history_entry(time_ms); });
+  HistoryService::instance().add(std::move(entry));
 }
 
 void WindowResultPath::show_failure(const std::string& message, const std::string& page) {
@@ -76,7 +86,11 @@ void WindowResultPath::mark_results_old() {
   path_.post([window = window_] { window->show_results_old(true); });
 }
 
-void WindowResultPath::finish(const std::string& status) {
+void WindowResultPath::finish(const std::string& given_status) {
+  // A success that put protected words back says so instead.
+  const std::string status = restored_places_ > 0 && given_status == status_succeeded()
+                                 ? protected_restored_status(restored_places_)
+                                 : given_status;
   if (!shown_) {
     path_.post([window = window_, status = shell::from_gbk(status)] {
       window->show_results_old(false);
@@ -105,7 +119,9 @@ int WindowRewriteView::selected_mode() { return selected_mode_->load(); }
 void WindowRewriteView::mark_results_old() { WindowResultPath::mark_results_old(); }
 
 void WindowRewriteView::show_result(const std::string& before, const std::string& after, int mode) {
-  keep_in_history(before, after, mode, show_texts(before, after).rate_percent);
+  std::string shown_after = after;
+  const int rate_percent = show_texts(before, shown_after).rate_percent;
+  keep_in_history(before, shown_after, mode, rate_percent);
 }
 
 void WindowRewriteView::show_failure(const std::string& message, const std::string& page) {
@@ -121,7 +137,7 @@ void WindowPartsView::show_progress(int part, int total) { show_status(part_prog
 void WindowPartsView::show_joined(const std::string& before, const std::string& after) {
   before_ = before;
   after_ = after;
-  rate_percent_ = show_texts(before, after).rate_percent;
+  rate_percent_ = show_texts(before, after_).rate_percent;
 }
 
 void WindowPartsView::show_failure(const std::string& message, const std::string& page) {

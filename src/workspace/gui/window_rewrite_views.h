@@ -10,6 +10,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "shell/gui/return_path.h"
 #include "workspace/rewrite.h"
@@ -30,8 +31,9 @@ class WindowResultPath {
  public:
   explicit WindowResultPath(WorkspaceWindow* window);
 
-  // Compares the texts here, on the worker, and shows both boxes with the changes and counts.
-  RewriteChanges show_texts(const std::string& before, const std::string& after);
+  // Compares the texts here, on the worker, puts back the changed places of protected words
+  // in `after`, and shows both boxes with the changes and counts.
+  RewriteChanges show_texts(const std::string& before, std::string& after);
   void keep_in_history(const std::string& before, const std::string& after, int mode, int rate_percent);
   void show_failure(const std::string& message, const std::string& page);
   void show_status(const std::string& status);
@@ -48,6 +50,8 @@ class WindowResultPath {
  private:
   bool shown_ = false;  // the pass has shown a result
   std::string shown_before_, shown_after_;  // as the boxes hold them: GBK, CR LF
+  std::vector<std::string> protected_words_;  // the account's, read when the pass starts
+  int restored_places_ = 0;                   // of the result shown last
 };
 
 class WindowRewriteView : public RewriteView, private WindowResultPath {

@@ -35,6 +35,7 @@
 #include "workspace/gui/history_service.h"
 #include "workspace/gui/history_window.h"
 #include "workspace/gui/result_tools.h"
+#include "workspace/gui/review_tools.h"
 #include "workspace/gui/window_rewrite_views.h"
 #include "workspace/rewrite.h"
 #include "workspace/rewrite_changes.h"
@@ -184,6 +185,7 @@ void WorkspaceWindow::restore_draft() {
     after_edit_->setPlainText(draft ? shell::from_gbk_for_box(draft->after) : QString());
   }
   restoring_draft_ = false;
+  review_->set_history_entry(0);  // the draft's result is not known to be a history entry
   if (draft && (!draft->before.empty() || !draft->after.empty())) {
     before_count_label_->setText(shell::from_gbk(result_count_caption(draft->before)));
     after_count_label_->setText(shell::from_gbk(result_count_caption(draft->after)));
@@ -388,6 +390,7 @@ void WorkspaceWindow::build_result_panels() {
   before_edit_ = rich_edit(this, "超级编辑框2", "重写之前", {23, 448, 465, 280});
   after_edit_ = rich_edit(this, "超级编辑框3", "重写之后", {528, 448, 456, 280});
   tools_ = new ResultTools(this, before_edit_, after_edit_, status_label_);
+  review_ = new ReviewTools(this);
 
   contact_label_ = transparent_label(this, "透明标签3", {11, 740, 200, 16},
                                      QStringLiteral("有任何疑问可联系客服QQ：") + QString::fromLatin1(kContactNumber));
@@ -573,6 +576,7 @@ void WorkspaceWindow::put_back(const HistoryEntry& entry) {
   before_count_label_->setText(shell::from_gbk(result_count_caption(entry.before)));
   after_count_label_->setText(shell::from_gbk(result_count_caption(entry.after)));
   tools_->show_changes(compare_rewrite(entry.before, entry.after));
+  review_->set_history_entry(entry.time_ms);
   save_result_draft();
 }
 

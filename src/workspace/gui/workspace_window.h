@@ -34,6 +34,7 @@ class DraftSaver;
 struct DraftEvent;
 class HistoryWindow;
 class ResultTools;
+class ReviewTools;
 struct HistoryEntry;
 
 class WorkspaceWindow : public QWidget {
@@ -73,6 +74,8 @@ class WorkspaceWindow : public QWidget {
   friend class WindowResultPath;
   friend class WindowRewriteView;
   friend class WindowPartsView;
+  friend class ReviewTools;
+  friend class SelectionRewriteView;
 
   void build_top_bar();
   void build_article_row();
@@ -150,6 +153,7 @@ class WorkspaceWindow : public QWidget {
   QPushButton* parts_button_ = nullptr;         // 按钮_分段改写
   QPushButton* history_button_ = nullptr;       // 按钮_历史记录
   ResultTools* tools_ = nullptr;                // highlight, rate, copy and save of the after box
+  ReviewTools* review_ = nullptr;               // change by change: put back, rewrite again, protect
   QPointer<HistoryWindow> history_window_;
 
   std::string user_name_;     // GBK, as signed in
