@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The one benchmark command: builds every benchmark in release mode (build-bench/, origins and
 # keys as for the tests), runs each against its floor measured in the same run, and prints
-# one table: measure, this project, floor, ratio, goal, met.
+# one table: measure, this project, floor, ratio, goal, met, and the same measure under Wine
+# (the Windows build, against its floor under Wine: a guard against regressions, not a
+# figure of Windows' own speed).
 #   tools/bench-all.sh                  build, run everything, print the table
 #   BENCH_ONLY=REGEX tools/bench-all.sh  only the benchmarks whose name matches
 #   BENCH_REPETITIONS=N (default 5)      repetitions of each Google Benchmark case (medians)
@@ -30,7 +32,9 @@ figures="$results/figures.tsv"
 : >"$figures"
 failed=()
 
-# run NAME COMMAND...: runs one benchmark, keeps its output, gathers its figure lines.
+# run NAME COMMAND...: runs one benchmark, keeps its output, gathers its figure lines into
+# $sink (the Linux figures, then the Wine ones).
+sink=$figures
 run() {
   local name=$1; shift
   [[ $name =~ $only ]] || return 0
@@ -40,7 +44,7 @@ run() {
     local lines
     lines=$(sed $'s/\x1b\\[[0-9;]*m//g' "$results/$name.log" | grep $'^figure\t' || true)
     if [ -n "$lines" ]; then
-      echo "$lines" >>"$figures"
+      echo "$lines" >>"$sink"
       return 0
     fi
   fi
@@ -59,12 +63,31 @@ run update_download "$build/bench/updater/bench_updater" 200 5
 run rewrite_changes "$build/bench/workspace/rewrite_changes_bench" "${gbench[@]}"
 run history_store "$build/bench/workspace/history_store_bench" "${gbench[@]}"
 run stores_under_stress "$build/bench/workspace/stores_under_stress"
-# The Windows program under Wine, when tools/windows-test.sh has built it.
-if [ -f build-windows/src/app/rewrite-client.exe ]; then
-  run first_show_wine "$root/bench/windows/first_show_wine.sh" build-windows "$build" "${FIRST_SHOW_RUNS:-11}"
+# The Wine column: the benchmarks that have a Windows build, cross-built in release mode
+# (build-bench-windows/) and run under Wine, each against its floor measured under Wine in
+# the same run. BENCH_WINE=0 leaves it out.
+wine_figures="$results/figures-wine.tsv"
+: >"$wine_figures"
+if [ "${BENCH_WINE:-1}" != 0 ] && [[ core_routines_wine =~ $only || first_show_wine =~ $only ]] &&
+  command -v wine >/dev/null && command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
+  sink=$wine_figures
+  wine_build="$root/build-bench-windows"
+  echo "building the Windows benchmarks in $wine_build ..." >&2
+  if bench/windows/build_wine.sh "$wine_build" >"$results/wine-build.log" 2>&1; then
+    run core_routines_wine "$root/bench/windows/run_wine.sh" "$wine_build" bench/windows/bench_core.exe "${gbench[@]}"
+  else
+    tail -30 "$results/wine-build.log" >&2
+    failed+=("wine_build")
+  fi
+  # The Windows program itself, when tools/windows-test.sh has built it.
+  if [ -f build-windows/src/app/rewrite-client.exe ]; then
+    run first_show_wine "$root/bench/windows/first_show_wine.sh" build-windows "$build" "${FIRST_SHOW_RUNS:-11}"
+  fi
+  sink=$figures
 fi
 
-# One table, in Markdown so that it can go into the README as it is.
+# One table, in Markdown so that it can go into the README as it is; the last three columns
+# are the same measure under Wine (the Windows build), against its floor under Wine.
 awk -F'\t' '
 # Columns on a terminal: UTF-8 continuation bytes take none, CJK characters two.
 function width_of(text,   wide) {
@@ -78,6 +101,17 @@ function show(v, unit) {
   if (v + 0 >= 0.1) return sprintf("%.2f %s", v, unit)
   return sprintf("%.3g %s", v, unit)
 }
+# The Wine figures, read first: by measure.
+FILENAME == ARGV[1] { wine_ours[$2] = $3; wine_floor[$2] = $4; wine_unit[$2] = $5; wine_order[++wine_n] = $2; next }
+function ratio_of(ours, floor) { return (floor == "-" || floor + 0 == 0) ? "-" : sprintf("%.2f", ours / floor) }
+function add_wine_cells(r, measure) {
+  if (measure in wine_ours) {
+    cell[r, 7] = show(wine_ours[measure], wine_unit[measure]); cell[r, 8] = show(wine_floor[measure], wine_unit[measure])
+    cell[r, 9] = ratio_of(wine_ours[measure], wine_floor[measure]); shown_wine[measure] = 1
+  } else {
+    cell[r, 7] = "-"; cell[r, 8] = "-"; cell[r, 9] = "-"
+  }
+}
 {
   measure = $2; ours = $3; floor = $4; unit = $5; goal = $6
   ratio = (floor == "-" || floor + 0 == 0) ? "-" : sprintf("%.2f", ours / floor)
@@ -88,27 +122,36 @@ function show(v, unit) {
   else if (kind == "value<=")  { goal_text = "≤ " show(limit, unit); met = (ours + 0 <= limit) }
   else                         { goal_text = "-"; met = -1 }
   n++
+  add_wine_cells(n, measure)
   gsub(/\|/, "\\|", measure)  # a Markdown cell holds no bare bar
   cell[n, 1] = measure; cell[n, 2] = show(ours, unit); cell[n, 3] = show(floor, unit)
   cell[n, 4] = ratio; cell[n, 5] = goal_text; cell[n, 6] = met < 0 ? "-" : (met ? "met" : "NOT MET")
 }
 END {
-  split("measure|this project|floor|ratio|goal|met", head, "|")
-  for (c = 1; c <= 6; c++) { width[c] = width_of(head[c]); cell[0, c] = head[c] }
-  for (r = 1; r <= n; r++) for (c = 1; c <= 6; c++) {
+  # Measures only the Wine run has: their own rows.
+  for (i = 1; i <= wine_n; i++) {
+    measure = wine_order[i]
+    if (measure in shown_wine) continue
+    n++; add_wine_cells(n, measure)
+    gsub(/\|/, "\\|", measure)
+    cell[n, 1] = measure; for (c = 2; c <= 6; c++) cell[n, c] = "-"
+  }
+  split("measure|this project|floor|ratio|goal|met|under Wine|Wine floor|Wine ratio", head, "|")
+  for (c = 1; c <= 9; c++) { width[c] = width_of(head[c]); cell[0, c] = head[c] }
+  for (r = 1; r <= n; r++) for (c = 1; c <= 9; c++) {
     w = width_of(cell[r, c]); if (w > width[c]) width[c] = w
   }
   for (r = 0; r <= n; r++) {
     line = "|"
-    for (c = 1; c <= 6; c++) line = line " " pad(cell[r, c], width[c]) " |"
+    for (c = 1; c <= 9; c++) line = line " " pad(cell[r, c], width[c]) " |"
     print line
     if (r == 0) {
       line = "|"
-      for (c = 1; c <= 6; c++) { dashes = sprintf("%" width[c] + 2 "s", ""); gsub(/ /, "-", dashes); line = line dashes "|" }
+      for (c = 1; c <= 9; c++) { dashes = sprintf("%" width[c] + 2 "s", ""); gsub(/ /, "-", dashes); line = line dashes "|" }
       print line
     }
   }
-}' "$figures"
+}' "$wine_figures" "$figures"
 
 if [ ${#failed[@]} -gt 0 ]; then
   echo "failed: ${failed[*]}" >&2

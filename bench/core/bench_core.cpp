@@ -1,10 +1,9 @@
 // Speed of the text codecs and the reply reader against floors measured in the same run:
-// one plain ICU conversion of the same text for the codecs, one std::string::find of the
+// one plain conversion of the same text by the platform's converter for the codecs, one std::string::find of the
 // key over the same reply for json_field, and one std::string::find pass over the whole
 // reply for a reply that is one long run of line feeds. Prints a summary of the ratios at
 // the end.
 #include <benchmark/benchmark.h>
-#include <unicode/ucnv.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/core/code_page_floor.h"
 #include "bench/support/figure_line.h"
 #include "bench/support/median_times_reporter.h"
 #include "regex/regex_wrapper.h"
@@ -75,29 +75,13 @@ const std::string& reply() {
   return r;
 }
 
-// One plain ICU conversion from code page 936 to UTF-16, with the converter opened once.
-void icu_decode_floor(benchmark::State& state, const std::string& input) {
-  UErrorCode err = U_ZERO_ERROR;
-  UConverter* conv = ucnv_open("windows-936", &err);
-  std::u16string out(input.size() + 16, u'\0');
-  for (auto _ : state) {
-    err = U_ZERO_ERROR;
-    const int32_t n = ucnv_toUChars(conv, reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
-                                    input.data(), static_cast<int32_t>(input.size()), &err);
-    benchmark::DoNotOptimize(n);
-    benchmark::DoNotOptimize(out.data());
-  }
-  ucnv_close(conv);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
-}
-
-void BM_floor_icu_article(benchmark::State& state) { icu_decode_floor(state, article()); }
+void BM_floor_icu_article(benchmark::State& state) { bench::code_page_decode_floor(state, article()); }
 void BM_char_count_article(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(text::char_count(article()));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * article().size()));
 }
 
-void BM_floor_icu_escaped(benchmark::State& state) { icu_decode_floor(state, escaped()); }
+void BM_floor_icu_escaped(benchmark::State& state) { bench::code_page_decode_floor(state, escaped()); }
 void BM_decode_u_escapes_escaped(benchmark::State& state) {
   if (web::decode_u_escapes(escaped()) != article()) state.SkipWithError("decoded text differs from the article");
   for (auto _ : state) benchmark::DoNotOptimize(web::decode_u_escapes(escaped()));
@@ -224,7 +208,7 @@ void print_summary(const bench::MedianTimesReporter& times) {
     if (!m || !f) continue;
     const bool icu_floor = std::string_view(row.floor).find("icu") != std::string_view::npos;
     bench::print_figure(row.what, *m, *f, "ns", row.goal > 0 ? bench::goal_ratio_at_most(row.goal) : bench::no_goal(),
-                        icu_floor ? "floor: one ICU conversion" : "floor: std::string::find");
+                        icu_floor ? bench::code_page_floor_note() : "floor: std::string::find");
   }
 }
 

@@ -51,4 +51,4 @@ echo "minimal Qt Widgets window under Wine: $(echo "$floor_times" | stats)"
 echo "sign-in window under Wine:            $(echo "$client_times" | stats)"
 f=$(echo "$floor_times" | median); c=$(echo "$client_times" | median)
 awk -v c="$c" -v f="$f" \
-  'BEGIN {printf "figure\tsign-in window first shown, Windows program under Wine\t%s\t%s\tms\t-\tfloor: minimal Qt window under Wine\n", c, f}'
+  'BEGIN {printf "figure\tsign-in window first shown\t%s\t%s\tms\t-\tthe Windows program; floor: minimal Qt window under Wine\n", c, f}'
