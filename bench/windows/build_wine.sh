@@ -21,4 +21,4 @@ PKG_CONFIG_LIBDIR="${pkg_config_dirs%:}" PKG_CONFIG_PATH="" ./tools/configure.sh
   -DCMAKE_PREFIX_PATH="$deps" -DREWRITE_BUILD_GUI=OFF -DREWRITE_BUILD_TESTS=OFF -DREWRITE_BUILD_TOOLS=OFF \
   -DREWRITE_BUILD_BENCH=ON -DREWRITE_WARNINGS_AS_ERRORS=ON \
   -DREWRITE_SERVICE_ORIGIN=https://localhost:18443 -DREWRITE_HOST_REFERENCE_SERVICE="$service" >/dev/null
-nice -n 10 cmake --build "$build" -j"${JOBS:-2}" --target bench_core bench_web
+nice -n 10 cmake --build "$build" -j"${JOBS:-2}" --target bench_core bench_web bench_updater
