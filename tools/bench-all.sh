@@ -68,9 +68,9 @@ run stores_under_stress "$build/bench/workspace/stores_under_stress"
 # the same run. BENCH_WINE=0 leaves it out.
 wine_figures="$results/figures-wine.tsv"
 : >"$wine_figures"
-if [ "${BENCH_WINE:-1}" != 0 ] && [[ core_routines_wine =~ $only || web_request_wine =~ $only || update_download_wine =~ $only ||
-  first_show_wine =~ $only ]] &&
-    command -v wine >/dev/null && command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
+wine_benchmarks="core_routines_wine web_request_wine update_download_wine first_show_wine"
+if [ "${BENCH_WINE:-1}" != 0 ] && grep -qE "$only" <<<"${wine_benchmarks// /$'\n'}" &&
+  command -v wine >/dev/null && command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
   sink=$wine_figures
   wine_build="$root/build-bench-windows"
   echo "building the Windows benchmarks in $wine_build ..." >&2
