@@ -68,13 +68,17 @@ run stores_under_stress "$build/bench/workspace/stores_under_stress"
 # the same run. BENCH_WINE=0 leaves it out.
 wine_figures="$results/figures-wine.tsv"
 : >"$wine_figures"
-if [ "${BENCH_WINE:-1}" != 0 ] && [[ core_routines_wine =~ $only || first_show_wine =~ $only ]] &&
+wine_benchmarks="core_routines_wine web_request_wine update_download_wine first_show_wine"
+if [ "${BENCH_WINE:-1}" != 0 ] && grep -qE "$only" <<<"${wine_benchmarks// /$'\n'}" &&
   command -v wine >/dev/null && command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
   sink=$wine_figures
   wine_build="$root/build-bench-windows"
   echo "building the Windows benchmarks in $wine_build ..." >&2
-  if bench/windows/build_wine.sh "$wine_build" >"$results/wine-build.log" 2>&1; then
+  if bench/windows/build_wine.sh "$wine_build" "$build/tools/reference-service/reference-service" \
+    >"$results/wine-build.log" 2>&1; then
     run core_routines_wine "$root/bench/windows/run_wine.sh" "$wine_build" bench/windows/bench_core.exe "${gbench[@]}"
+    run web_request_wine "$root/bench/windows/run_wine.sh" "$wine_build" bench/windows/bench_web.exe
+    run update_download_wine "$root/bench/windows/run_wine.sh" "$wine_build" bench/windows/bench_updater.exe 200 5
   else
     tail -30 "$results/wine-build.log" >&2
     failed+=("wine_build")

@@ -83,7 +83,11 @@ std::string ReferenceService::ca_file() { return drive_z(keys_dir() + "/ca.pem")
 void ReferenceService::start(const ReferenceServiceOptions& options) {
   const std::string state = next_state_folder();
   std::string command = "exec timeout " + std::to_string(kServiceLifetimeSeconds);
-  for (const std::string& word : service_command(options)) command += " " + shell_quote(word);
+  for (const std::string& word : service_command(options)) {
+    // Appended piece by piece: GCC 12 at -O3 warns wrongly about `" " + temporary`.
+    command += ' ';
+    command += shell_quote(word);
+  }
   const std::string script = state + "/start.sh";
   {
     std::ofstream out(drive_z(script), std::ios::binary);
