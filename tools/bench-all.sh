@@ -56,6 +56,7 @@ gbench=(--benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true 
 run core_routines "$build/bench/core/bench_core" "${gbench[@]}"
 run cookies_and_process_list "$build/bench/shell/cookie_and_process_bench" "${gbench[@]}"
 run web_request "$build/bench/web/bench_web"
+run cold_request "$build/bench/web/cold_request_bench"
 run hostile_reply "$build/bench/web/hostile_reply_bench"
 run first_show "$root/bench/signin/first_show.sh" "$build" "${FIRST_SHOW_RUNS:-21}"
 run rewrite_responsiveness "$build/bench/workspace/rewrite_responsiveness"

@@ -3,6 +3,7 @@
 // piped through sha256sum (the hashing the signed download does too). Prints the median
 // throughputs, the ratios and how far the peak resident memory rose during our download.
 //   bench_updater [megabytes=200] [rounds=5]
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,6 +49,14 @@ void make_release(const fs::path& path, size_t megabytes) {
     block[i % block.size()] ^= 0x5A;  // no two megabytes alike
     out.write(block.data(), static_cast<std::streamsize>(block.size()));
   }
+}
+
+// CPU seconds (user and system, every thread) of this process, or of its waited-for children.
+double cpu_seconds(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 double seconds_since(Clock::time_point start) {
@@ -105,24 +114,28 @@ int main(int argc, char** argv) {
   testsupport::ReferenceService service(options);
   const std::string url = service.update_origin() + "/release/program.bin";
 
-  std::vector<double> ours_s, curl_s, curl_sha_s;
+  std::vector<double> ours_s, curl_s, curl_sha_s, ours_cpu_s, curl_cpu_s;
   long peak_growth_kb = 0;
   long progress_calls = 0;
   for (int round = 0; round < rounds; ++round) {
     const long idle_kb = status_kilobytes("VmRSS");
     reset_peak_resident();
     progress_calls = 0;
+    const double cpu_before = cpu_seconds(RUSAGE_SELF);
     const auto start = Clock::now();
     const auto result = updater::download_to_file(url, (root / "ours.bin").string(),
                                                   [&](const updater::DownloadProgress&) { ++progress_calls; });
     const double ours = seconds_since(start);
+    ours_cpu_s.push_back(cpu_seconds(RUSAGE_SELF) - cpu_before);
     if (!result.ok()) {
       std::fprintf(stderr, "download failed: status %d\n", static_cast<int>(result.status));
       return 1;
     }
     peak_growth_kb = std::max(peak_growth_kb, status_kilobytes("VmHWM") - idle_kb);
     ours_s.push_back(ours);
+    const double children_before = cpu_seconds(RUSAGE_CHILDREN);
     curl_s.push_back(run_curl(url, root / "curl.bin"));
+    curl_cpu_s.push_back(cpu_seconds(RUSAGE_CHILDREN) - children_before);
     curl_sha_s.push_back(run_curl_through_sha256sum(url));
     fs::remove(root / "ours.bin");
     fs::remove(root / "curl.bin");
@@ -149,14 +162,19 @@ int main(int argc, char** argv) {
   std::printf("curl tool | sha256sum: %.1f MB/s (%.2f s)\n", curl_sha_mb_s, median(curl_sha_s));
   std::printf("SHA-256 alone:         %.1f MB/s (%.2f s of the download's work)\n", megabytes_done / hash_seconds,
               hash_seconds);
-  std::printf("ratio ours/curl:             %.2f (goal >= 0.90)\n", ours_mb_s / curl_mb_s);
+  // Less bent by other work on the machine than the wall time: what each one costs.
+  std::printf("CPU time, ours:        %.3f s (the hashing thread included)\n", median(ours_cpu_s));
+  std::printf("CPU time, curl tool:   %.3f s\n", median(curl_cpu_s));
+  std::printf("ratio ours/curl:             %.2f (goal >= 0.95)\n", ours_mb_s / curl_mb_s);
   std::printf("ratio ours/curl | sha256sum: %.2f (goal >= 0.90)\n", ours_mb_s / curl_sha_mb_s);
   std::printf("peak resident growth during download: %.1f MB (goal < 10 MB)\n\n", peak_growth_mb);
   const std::string file = "update download, " + std::to_string(megabytes) + " MB";
-  bench::print_figure(file + " (floor: curl)", ours_mb_s, curl_mb_s, "MB/s", bench::goal_ratio_at_least(0.9),
+  bench::print_figure(file + " (floor: curl)", ours_mb_s, curl_mb_s, "MB/s", bench::goal_ratio_at_least(0.95),
                       "floor: curl tool to a file");
   bench::print_figure(file + " (floor: curl piped to sha256sum)", ours_mb_s, curl_sha_mb_s, "MB/s", bench::goal_ratio_at_least(0.9),
                       "floor: curl tool piped to sha256sum");
+  bench::print_figure(file + ", CPU time (floor: curl)", median(ours_cpu_s), median(curl_cpu_s), "s", bench::no_goal(),
+                      "floor: curl tool to a file");
   bench::print_figure("update download, peak resident growth", peak_growth_mb, bench::kNoFloor, "MB",
                       bench::goal_value_at_most(10));
   return 0;

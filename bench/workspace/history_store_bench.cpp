@@ -1,8 +1,9 @@
 // The rewrite history full: 10 000 entries of 2000-character before and after texts in one
 // account. Times the first page of the list, one search keystroke for a word about one entry
-// in ten holds ("公园"), and, as the worst case, a search that matches nothing and so reads
-// every entry; beside them the floor, a plain SQLite read of the packed texts of the same 50
-// newest rows. Prints the file's size. Goals: each list under 50 ms, the file under 50 MB.
+// in ten holds ("公园"), a search that matches nothing and the keystrokes on the way to it
+// (which must go over every entry, ruling most out by their character summaries); beside
+// them the floor, a plain SQLite read of the packed texts of the same 50 newest rows. Prints
+// the file's size. Goals: each list under 50 ms, the file under 50 MB.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -108,11 +109,17 @@ void BM_floor_sqlite_newest_50_rows(benchmark::State& state) {
 void BM_list_first_page(benchmark::State& state) { list_run(state, "", 50); }
 void BM_search_keystroke_park(benchmark::State& state) { list_run(state, text::gbk("公园"), 50); }
 void BM_search_matching_nothing(benchmark::State& state) { list_run(state, text::gbk("没有这个词组"), 0); }
+// The keystrokes on the way to it: every character of them is in nearly every entry, and
+// "没有这" is in only one, "没有这个" in none.
+void BM_search_keystroke_3(benchmark::State& state) { list_run(state, text::gbk("没有这"), 1); }
+void BM_search_keystroke_4(benchmark::State& state) { list_run(state, text::gbk("没有这个"), 0); }
 
 BENCHMARK(BM_floor_sqlite_newest_50_rows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_list_first_page)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_search_keystroke_park)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_search_matching_nothing)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_search_keystroke_3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_search_keystroke_4)->Unit(benchmark::kMillisecond);
 
 constexpr double kGoalMs = 50;
 constexpr double kGoalMb = 50;
@@ -131,7 +138,9 @@ void print_summary(const bench::MedianTimesReporter& times) {
   } rows[] = {
       {"list, first page of 50", "BM_list_first_page", true},
       {"search keystroke \"公园\", page of 50", "BM_search_keystroke_park", true},
-      {"search matching nothing (all entries)", "BM_search_matching_nothing", false},
+      {"search matching nothing", "BM_search_matching_nothing", true},
+      {"search keystroke \"没有这\" (one entry)", "BM_search_keystroke_3", true},
+      {"search keystroke \"没有这个\" (none)", "BM_search_keystroke_4", true},
   };
   std::printf("%-40s %10s %13s %9s\n", "summary (wall time)", "time (ms)", "floor (ms)", "goal");
   for (const auto& row : rows) {

@@ -34,6 +34,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// What curl reads from the connection at once, and the digest's ring slots: large pieces,
+// so that the bytes cost few system calls and hand-overs. Progress still goes by
+// kDownloadChunkBytes. The ring (32 slots) stays at 2 MB.
+constexpr long kReceiveBytes = 256 * 1024;
+constexpr size_t kDigestSlotBytes = 64 * 1024;
+
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -69,38 +75,34 @@ class Transfer {
     return true;
   }
 
-  // Gathers bytes into full chunks; each full chunk is written and reported.
+  // Writes the bytes as they come (one write for all curl hands over at once), copies them
+  // into the digest's ring, and reports each whole chunk that has reached the file.
   bool take(const char* data, size_t size) {
     // Without a length the server could send forever: past the cap it is no program file.
-    if (static_cast<unsigned long long>(this_run_) + filled_ + size > max_bytes_) return fail(DownloadStatus::Incomplete);
+    if (static_cast<unsigned long long>(this_run_) + size > max_bytes_) return fail(DownloadStatus::Incomplete);
+    if (std::fwrite(data, 1, size, file_.get()) != size) {
+      return fail(DownloadStatus::WriteError);
+    }
+    this_run_ += static_cast<long long>(size);
     while (size > 0) {
-      if (chunk_ == nullptr) chunk_ = digest_.slot_to_fill();
-      const size_t room = kDownloadChunkBytes - filled_;
-      const size_t part = size < room ? size : room;
-      std::copy(data, data + part, chunk_ + filled_);
-      filled_ += part;
+      if (slot_ == nullptr) slot_ = digest_.slot_to_fill();
+      const size_t part = std::min(size, digest_.chunk_bytes() - slot_filled_);
+      std::copy(data, data + part, slot_ + slot_filled_);
+      slot_filled_ += part;
       data += part;
       size -= part;
-      if (filled_ == kDownloadChunkBytes && !flush()) return false;
+      if (slot_filled_ == digest_.chunk_bytes()) publish_slot();
+    }
+    while (this_run_ - reported_ >= static_cast<long long>(kDownloadChunkBytes)) {
+      report(reported_ + static_cast<long long>(kDownloadChunkBytes));
     }
     return true;
   }
 
-  // Writes the gathered chunk, hands it to the digest and reports progress.
+  // The end of the body: the last bytes go to the digest and the last short chunk is reported.
   bool flush() {
-    if (filled_ == 0) return true;
-    if (std::fwrite(chunk_, 1, filled_, file_.get()) != filled_) {
-      return fail(DownloadStatus::WriteError);
-    }
-    digest_.publish(filled_);
-    chunk_ = nullptr;
-    this_run_ += static_cast<long long>(filled_);
-    filled_ = 0;
-    if (progress_) {
-      long long elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started_at_).count();
-      if (elapsed == 0) elapsed = 10;
-      progress_(DownloadProgress{total_, offset_ + this_run_, elapsed, this_run_});
-    }
+    publish_slot();
+    if (this_run_ > reported_) report(this_run_);
     return true;
   }
 
@@ -108,6 +110,21 @@ class Transfer {
     if (!file_) return true;
     const bool flushed = std::fflush(file_.get()) == 0;
     return std::fclose(file_.release()) == 0 && flushed;
+  }
+
+  void publish_slot() {
+    if (slot_filled_ == 0) return;
+    digest_.publish(slot_filled_);
+    slot_ = nullptr;
+    slot_filled_ = 0;
+  }
+
+  void report(long long done) {
+    reported_ = done;
+    if (!progress_) return;
+    long long elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started_at_).count();
+    if (elapsed == 0) elapsed = 10;
+    progress_(DownloadProgress{total_, offset_ + reported_, elapsed, reported_});
   }
 
   bool fail(DownloadStatus status) {
@@ -126,7 +143,7 @@ class Transfer {
   bool open_file() {
     if (!resume_) {
       file_.reset(create_download_file(path_));
-      return file_ != nullptr;
+      return file_ != nullptr && unbuffered();
     }
     // Resuming: keep what is there (create it when missing), hash it, append after it.
     file_.reset(open_download_for_appending(path_));
@@ -134,13 +151,17 @@ class Transfer {
     size_t got = 0;
     long long existing = 0;
     std::rewind(file_.get());
-    while ((got = std::fread(digest_.slot_to_fill(), 1, kDownloadChunkBytes, file_.get())) > 0) {
+    while ((got = std::fread(digest_.slot_to_fill(), 1, digest_.chunk_bytes(), file_.get())) > 0) {
       digest_.publish(got);
       existing += static_cast<long long>(got);
     }
     if (std::ferror(file_.get()) || existing != offset_) return false;
-    return std::fseek(file_.get(), 0, SEEK_END) == 0;
+    return std::fseek(file_.get(), 0, SEEK_END) == 0 && unbuffered();
   }
+
+  // Every piece curl hands over is written at once, in one call: large writes need no
+  // buffer, and the file holds each byte reported as done.
+  bool unbuffered() { return std::setvbuf(file_.get(), nullptr, _IONBF, 0) == 0; }
 
   CURL* handle_;
   const std::filesystem::path& path_;
@@ -150,9 +171,10 @@ class Transfer {
   const unsigned long long max_bytes_;
   const std::atomic<bool>* const stop_;
   std::unique_ptr<std::FILE, FileCloser> file_;
-  PipelinedSha256 digest_{kDownloadChunkBytes};
-  char* chunk_ = nullptr;  // the ring slot being filled
-  size_t filled_ = 0;
+  PipelinedSha256 digest_{kDigestSlotBytes};
+  char* slot_ = nullptr;  // the ring slot being filled
+  size_t slot_filled_ = 0;
+  long long reported_ = 0;  // bytes of this run reported as done
   bool began_ = false;
   DownloadStatus failure_ = DownloadStatus::Complete;
   long http_status_ = 0;
@@ -208,7 +230,7 @@ DownloadResult download_to_file(const std::string& url, const std::filesystem::p
   curl_easy_setopt(h, CURLOPT_USERAGENT,
                    "Mozilla/4.0(compatible; MSIE 6.0; Windows NT 5.0; MyIE2; .NET CLR 1.1.4322)");
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(h, CURLOPT_BUFFERSIZE, static_cast<long>(kDownloadChunkBytes));
+  curl_easy_setopt(h, CURLOPT_BUFFERSIZE, kReceiveBytes);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, receive_body);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
   if (limits.stop != nullptr) {

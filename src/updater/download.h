@@ -1,5 +1,6 @@
-// Streams a new program file to disk in chunks of 10240 bytes, reporting progress after each
-// chunk and computing the file's SHA-256 on the way, so memory stays flat whatever the size.
+// Streams a new program file to disk as it arrives, reporting progress after each 10240 bytes
+// written and computing the file's SHA-256 on a thread of its own on the way, so memory stays
+// flat whatever the size.
 #pragma once
 
 #include <atomic>

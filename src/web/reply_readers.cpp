@@ -1,6 +1,7 @@
 #include "web/reply_readers.h"
 
-#include "regex/regex_wrapper.h"
+#include "web/blank_lines.h"
+#include "web/member_bytes.h"
 #include "shell/gbk_chars.h"
 #include "shell/text.h"
 
@@ -10,22 +11,6 @@ namespace {
 // "#引号" in GBK: markers may write their double quotes this way.
 constexpr std::string_view kQuotePlaceholder = "#\xD2\xFD\xBA\xC5";
 
-// Blank lines inside a value: a line feed, a run of white space, a carriage return, where the
-// run reaches the last carriage return before the first byte that is not white space (what
-// "\n\s*\r" matches, found in one pass over the run). Each match takes the run up to its
-// first carriage return; the next one, anchored (\G) right behind that carriage return, takes
-// it on to the next. A run with no carriage return left is skipped whole ((*SKIP)), so no
-// line feed inside it starts the same scan again: the work is linear in the value.
-constexpr std::string_view kBlankLinePattern = R"((?:\n|\G(?<=\r))[^\S\r]*+(?:\r|(*SKIP)(*FAIL)))";
-
-std::string clean_value(std::string value) {
-  if (value.size() >= 2 && value.compare(0, 2, "\r\n") == 0) value.erase(0, 2);
-  if (value.size() >= 2 && value.compare(value.size() - 2, 2, "\r\n") == 0) value.erase(value.size() - 2);
-  regex::RegexWrapper blank_lines;
-  blank_lines.Create(kBlankLinePattern, value);
-  return blank_lines.Replace("");
-}
-
 // Index of the last "}" that is a character of its own, searched from the end.
 size_t last_boundary_close_brace(std::string_view s) {
   for (size_t j = s.size(); j-- > 0;) {
@@ -34,15 +19,8 @@ size_t last_boundary_close_brace(std::string_view s) {
   return std::string_view::npos;
 }
 
-// Bytes copied into a member as they are: below 0x80 and none of the quote, the braces and
-// the comma.
-struct PlainBytes {
-  bool plain[256];
-  constexpr PlainBytes() : plain() {
-    for (int b = 0; b < 0x80; ++b) plain[b] = b != '"' && b != '{' && b != '}' && b != ',';
-  }
-};
-constexpr PlainBytes kPlain;
+// A run of plain bytes this long is worth looking for the key before it is copied.
+constexpr size_t kLongRun = 4096;
 
 }  // namespace
 
@@ -62,10 +40,21 @@ std::string json_field(std::string_view reply, std::string_view key) {
   std::string probe(key);
   probe.push_back(':');
   std::string member;
+  bool looked_early = false;               // whether the key was looked for before a long run
+  bool only_value = false;                 // the member's bytes before its value are gone
   size_t i = static_cast<size_t>(open);  // the byte after the "{"
   while (true) {
-    size_t run = i;
-    while (run < end && kPlain.plain[s[run]]) ++run;
+    const size_t run = i + plain_member_bytes(s + i, end - i);
+    if (!looked_early && run - i >= kLongRun) {
+      // Before a long run goes in: when the key is already there, the member's bytes before
+      // the value are dropped now, so the value is never moved once it is long.
+      looked_early = true;
+      const long at = text::find(member, probe);
+      if (at != -1) {
+        member.erase(0, static_cast<size_t>(at) - 1 + probe.size());
+        only_value = true;
+      }
+    }
     member.append(reply.data() + i, run - i);
     i = run;
     if (i < end && text::starts_double_byte(s[i])) {
@@ -75,10 +64,20 @@ std::string json_field(std::string_view reply, std::string_view key) {
       continue;
     }
     if (i >= end || s[i] == ',') {
-      const long at = text::find(member, probe);
-      if (at != -1) return clean_value(member.substr(static_cast<size_t>(at) - 1 + probe.size()));
+      const long at = only_value ? 1 : text::find(member, probe);
+      if (at != -1) {
+        // The value is the rest of the member; it is cleaned where it lies.
+        size_t begin = only_value ? 0 : static_cast<size_t>(at) - 1 + probe.size();
+        size_t value_end = member.size();
+        const std::string_view line_end = "\r\n";
+        if (value_end - begin >= 2 && std::string_view(member).substr(begin, 2) == line_end) begin += 2;
+        if (value_end - begin >= 2 && std::string_view(member).substr(value_end - 2) == line_end) value_end -= 2;
+        keep_without_blank_lines(member, begin, value_end);
+        return member;
+      }
       if (i >= end) return {};
       member.clear();
+      looked_early = false;
     }
     ++i;  // past the comma, or past a quote or brace, which the flattening drops
   }

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "shell/code_pages.h"
+#include "workspace/history_char_filter.h"
 #include "workspace/history_store.h"
 #include "workspace/history_texts.h"
 
@@ -30,6 +31,10 @@ bool HistoryStore::update_after(const std::string& account, long long time_ms, c
         !update.bind(5, packed) || !update.run()) {
       return false;
     }
+    // The update dropped the entry's search summary (it no longer matched the texts); a
+    // fresh one keeps searches from unpacking this entry.
+    SqliteStatement summary = db_.prepare("INSERT OR REPLACE INTO history_filter (id, chars) VALUES (?1, ?2)");
+    if (!summary.bind(1, id) || !summary.bind(2, char_filter(entry->before, after)) || !summary.run()) return false;
     return transaction.commit();
   } catch (const std::exception&) {
     return false;

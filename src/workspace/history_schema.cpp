@@ -31,6 +31,20 @@ constexpr Step kSteps[] = {
      "CREATE INDEX history_by_account_time ON history (account, time_ms);"
      "CREATE INDEX history_by_time ON history (time_ms);"
      "PRAGMA user_version = 1;"},
+    // 1 -> 2: a summary of each entry's characters (history_char_filter.h) that a search
+    // reads instead of unpacking the texts; history_char_filter() is the store's own SQL
+    // function. An entry whose texts do not unpack gets none. A summary goes with its entry,
+    // and goes stale when the texts change: the search unpacks an entry without one.
+    {2,
+     "CREATE TABLE history_filter (id INTEGER PRIMARY KEY, chars BLOB NOT NULL);"
+     "INSERT INTO history_filter (id, chars) SELECT id, chars FROM"
+     " (SELECT id, history_char_filter(texts, before_bytes, after_bytes) AS chars FROM history)"
+     " WHERE chars IS NOT NULL;"
+     "CREATE TRIGGER history_filter_gone AFTER DELETE ON history"
+     " BEGIN DELETE FROM history_filter WHERE id = old.id; END;"
+     "CREATE TRIGGER history_filter_stale AFTER UPDATE OF id, texts, before_bytes, after_bytes ON history"
+     " BEGIN DELETE FROM history_filter WHERE id = old.id; END;"
+     "PRAGMA user_version = 2;"},
 };
 
 // The file's version, or -1 with `error` set when it cannot be read.

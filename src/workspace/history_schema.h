@@ -6,7 +6,7 @@ namespace workspace {
 
 class SqliteDatabase;
 
-inline constexpr int kHistorySchemaVersion = 1;
+inline constexpr int kHistorySchemaVersion = 2;
 
 enum class MigrationOutcome {
   Current,       // the file is at kHistorySchemaVersion now
@@ -20,7 +20,8 @@ struct Migration {
 };
 
 // Runs every step from the file's version up to kHistorySchemaVersion, each in its own
-// transaction together with the new version number, so a cut leaves a whole version.
+// transaction together with the new version number, so a cut leaves a whole version. The
+// store's SQL functions must be registered on `db` first (a step calls them).
 Migration migrate_history_schema(SqliteDatabase& db);
 
 }  // namespace workspace

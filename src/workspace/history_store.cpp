@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "shell/overridable_setting.h"
+#include "workspace/history_char_filter.h"
 #include "workspace/history_schema.h"
 #include "workspace/history_texts.h"
 #include "workspace/user_data_location.h"
@@ -62,6 +63,36 @@ void history_contains(sqlite3_context* context, int, sqlite3_value** args) {
   sqlite3_result_int(context, found ? 1 : 0);
 }
 
+// history_char_filter(texts, before_bytes, after_bytes): the entry's character summary, or
+// NULL when its texts do not unpack.
+template <typename Scratch>
+void history_char_filter(sqlite3_context* context, int, sqlite3_value** args) {
+  auto* scratch = static_cast<Scratch*>(sqlite3_user_data(context));
+  const sqlite3_int64 before_bytes = sqlite3_value_int64(args[1]);
+  const sqlite3_int64 after_bytes = sqlite3_value_int64(args[2]);
+  try {
+    const std::string_view packed = value_bytes(args[0]);
+    if (plausible_text_lengths(before_bytes, after_bytes, packed.size()) &&
+        unpack_texts(packed, static_cast<std::size_t>(before_bytes), static_cast<std::size_t>(after_bytes),
+                     scratch->unpacked)) {
+      const std::string_view both(scratch->unpacked);
+      const auto split = static_cast<std::size_t>(before_bytes);
+      const std::string filter = char_filter(both.substr(0, split), both.substr(split));
+      sqlite3_result_blob64(context, filter.data(), filter.size(), SQLITE_TRANSIENT);
+      return;
+    }
+  } catch (const std::bad_alloc&) {
+  }
+  sqlite3_result_null(context);
+}
+
+// history_may_hold(chars, needle): false only when the summary rules the needle out; an
+// entry without a summary (NULL) may hold anything.
+void history_may_hold(sqlite3_context* context, int, sqlite3_value** args) {
+  const bool may = sqlite3_value_type(args[0]) == SQLITE_NULL || filter_may_hold(value_bytes(args[0]), value_bytes(args[1]));
+  sqlite3_result_int(context, may ? 1 : 0);
+}
+
 }  // namespace
 
 std::string history_store_path() {
@@ -99,6 +130,23 @@ int HistoryStore::set_up(SqliteDatabase& db) {
   if (const int result = db.exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"); result != SQLITE_OK) {
     return result;
   }
+  // The functions first: bringing a file up to date calls them.
+  constexpr int kFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY;
+  if (const int result = sqlite3_create_function_v2(db.handle(), "history_contains", 4, kFlags, &scratch_,
+                                                    history_contains<Scratch>, nullptr, nullptr, nullptr);
+      result != SQLITE_OK) {
+    return result;
+  }
+  if (const int result = sqlite3_create_function_v2(db.handle(), "history_char_filter", 3, kFlags, &scratch_,
+                                                    history_char_filter<Scratch>, nullptr, nullptr, nullptr);
+      result != SQLITE_OK) {
+    return result;
+  }
+  if (const int result = sqlite3_create_function_v2(db.handle(), "history_may_hold", 2, kFlags, nullptr,
+                                                    history_may_hold, nullptr, nullptr, nullptr);
+      result != SQLITE_OK) {
+    return result;
+  }
   const Migration migration = migrate_history_schema(db);
   // A later program's file is left as it is: not damaged, only not ours to change.
   if (migration.outcome == MigrationOutcome::NewerProgram) return SQLITE_CANTOPEN;
@@ -115,9 +163,7 @@ int HistoryStore::set_up(SqliteDatabase& db) {
     if (id.step() != SQLITE_ROW) return id.result() == SQLITE_DONE ? SQLITE_CORRUPT : id.result();
     if (id.column_bytes(0) != "INTEGER" || id.column_int(1) != 1) return SQLITE_CORRUPT;
   }
-  return sqlite3_create_function_v2(db.handle(), "history_contains", 4,
-                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, &scratch_,
-                                    history_contains<Scratch>, nullptr, nullptr, nullptr);
+  return SQLITE_OK;
 }
 
 bool HistoryStore::usable() { return db_.is_open() || open().ok; }
@@ -140,6 +186,8 @@ bool HistoryStore::add(const HistoryEntry& entry) {
                           insert.bind(8, static_cast<long long>(entry.after.size())) && insert.bind(9, packed) &&
                           insert.run();
     if (!inserted) return false;
+    SqliteStatement summary = db_.prepare("INSERT INTO history_filter (id, chars) VALUES (last_insert_rowid(), ?1)");
+    if (!summary.bind(1, char_filter(entry.before, entry.after)) || !summary.run()) return false;
     SqliteStatement trim = db_.prepare(
         "DELETE FROM history WHERE id IN"
         " (SELECT id FROM history ORDER BY time_ms DESC, id DESC LIMIT -1 OFFSET ?1)");
@@ -193,12 +241,17 @@ std::vector<HistoryEntry> HistoryStore::list_rows(const std::string& account, co
   std::vector<HistoryEntry> entries;
   if (limit <= 0 || !usable()) return entries;
   // The index on (account, time_ms) gives the order; the search reads the newest entries
-  // first and stops as soon as the page is full.
+  // first and stops as soon as the page is full, unpacking only the entries whose character
+  // summary does not rule the search out.
   static const std::string all = std::string("SELECT ") + kColumns +
                                  " FROM history WHERE account = ?1 ORDER BY time_ms DESC, id DESC LIMIT ?2 OFFSET ?3";
   static const std::string matching = std::string("SELECT ") + kColumns +
                                       " FROM history WHERE account = ?1"
-                                      " AND history_contains(texts, before_bytes, after_bytes, ?4)"
+                                      // One term, so that SQLite cannot put the unpacking
+                                      // first (it moves terms with subqueries to the end).
+                                      " AND CASE WHEN history_may_hold((SELECT chars FROM history_filter"
+                                      " WHERE history_filter.id = history.id), ?4)"
+                                      " THEN history_contains(texts, before_bytes, after_bytes, ?4) ELSE 0 END"
                                       " ORDER BY time_ms DESC, id DESC LIMIT ?2 OFFSET ?3";
   SqliteStatement select = db_.prepare(search.empty() ? all : matching);
   bool ok = select.bind(1, account) && select.bind(2, limit) && select.bind(3, offset < 0 ? 0 : offset);

@@ -39,6 +39,10 @@ using testsupport::closed_port;
 
 constexpr const char* kRelease = "a_release.bin";  // first by name: the announced release
 constexpr size_t kReleaseBytes = 25000;
+// Larger than the digest's ring and than what curl reads at once, and no whole number of
+// progress chunks.
+constexpr const char* kLargeRelease = "b_large.bin";
+constexpr size_t kLargeReleaseBytes = 5 * 1024 * 1024 + 4321;
 
 
 void write_file(const fs::path& path, const std::string& content) { std::ofstream(path, std::ios::binary) << content; }
@@ -60,6 +64,8 @@ class UpdateDownload : public ::testing::Test {
     fs::create_directories(release_dir_);
     release_ = random_bytes(kReleaseBytes, 7);
     write_file(release_dir_ / kRelease, release_);
+    large_release_ = random_bytes(kLargeReleaseBytes, 11);
+    write_file(release_dir_ / kLargeRelease, large_release_);
     testsupport::ReferenceServiceOptions options;
     options.manifest_version = "2.4";
     options.release_dir = release_dir_.string();
@@ -98,6 +104,7 @@ class UpdateDownload : public ::testing::Test {
 
   static inline fs::path release_dir_;
   static inline std::string release_;
+  static inline std::string large_release_;
   static inline std::unique_ptr<testsupport::ReferenceService> service_;
   fs::path folder_;
 };
@@ -126,6 +133,32 @@ TEST_F(UpdateDownload, ReportsProgressAfterEachFullChunkAndTheLastShortOne) {
   }
   EXPECT_EQ(read_all(download_path()), release_);
   EXPECT_EQ(result.sha256_hex, updater::sha256_hex(release_));
+}
+
+// Written and hashed in large pieces, reported by the chunk: fresh and resumed from an odd
+// offset, the file and its digest are whole, and every report but the last is a whole
+// number of chunks further, each once.
+TEST_F(UpdateDownload, ALargeFileIsReportedChunkByChunkAndHashedWhole) {
+  const struct {
+    const char* what;
+    long long offset;
+  } cases[] = {{"fresh", 0}, {"resumed", 1'000'003}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.offset > 0) write_file(download_path(), large_release_.substr(0, static_cast<size_t>(c.offset)));
+    std::vector<long long> done;
+    const auto result = updater::download_to_file(url(std::string("/release/") + kLargeRelease), download_path(),
+                                                  [&](const DownloadProgress& p) { done.push_back(p.this_run); },
+                                                  c.offset, c.offset > 0);
+    ASSERT_TRUE(result.ok()) << utf8(result.message());
+    const long long this_run = static_cast<long long>(kLargeReleaseBytes) - c.offset;
+    const long long chunk = static_cast<long long>(updater::kDownloadChunkBytes);
+    ASSERT_EQ(done.size(), static_cast<size_t>((this_run + chunk - 1) / chunk));
+    for (size_t i = 0; i + 1 < done.size(); ++i) EXPECT_EQ(done[i], static_cast<long long>(i + 1) * chunk) << i;
+    EXPECT_EQ(done.back(), this_run);
+    EXPECT_EQ(read_all(download_path()), large_release_);
+    EXPECT_EQ(result.sha256_hex, updater::sha256_hex(large_release_));
+  }
 }
 
 TEST_F(UpdateDownload, WithoutContentLengthTheTotalStaysZeroAndTheFileIsWhole) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -123,6 +124,56 @@ TEST(JsonField, CleansShortValuesAsThePlainBlankLinePatternDoes) {
     }
   }
   EXPECT_EQ(mismatches, 0) << "of " << values.size() << " values";
+}
+
+// Long values, with line ends now close together and now kilobytes apart, clean as the plain
+// replacement of "\n\s*\r" does: the clean-up hands only the stretches around carriage
+// returns to the pattern, and this checks that the stretches between change nothing.
+TEST(JsonField, CleansLongValuesAsThePlainBlankLinePatternDoes) {
+  const std::string common = std::string("aaaa\n\n\n  \t\x81\xD6", 12);
+  const std::string rare = std::string("\r\v\f\n\x81", 5);
+  std::mt19937 random(20261213);
+  int mismatches = 0;
+  for (int round = 0; round < 400; ++round) {
+    const size_t length = std::uniform_int_distribution<size_t>(1, 3000)(random);
+    // How often a rare byte (a carriage return most of all) comes: from every few bytes to
+    // once in a few kilobytes.
+    const size_t rare_one_in = size_t{1} << std::uniform_int_distribution<int>(1, 12)(random);
+    std::string value;
+    for (size_t i = 0; i < length; ++i) {
+      const bool take_rare = std::uniform_int_distribution<size_t>(0, rare_one_in - 1)(random) == 0;
+      const std::string& from = take_rare ? rare : common;
+      value.push_back(from[std::uniform_int_distribution<size_t>(0, from.size() - 1)(random)]);
+    }
+    regex::RegexWrapper plain;
+    plain.Create(R"(\n\s*\r)", "." + value + ".");
+    if (web::json_field("{msg:." + value + ".}", "msg") != plain.Replace("") && ++mismatches <= 5) {
+      ADD_FAILURE() << "value bytes: " << testing::PrintToString(value);
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+// The key may show before a long run of plain bytes, inside it, after it, or on the second
+// byte of a character in front of it; a long value is read the same wherever its key was.
+TEST(JsonField, FindsTheKeyBeforeInsideOrAfterALongRun) {
+  struct Case {
+    const char* what;
+    std::string reply, expected;
+  };
+  const std::string run(5000, 'a');
+  const std::string feeds(5000, '\n');
+  const std::vector<Case> cases = {
+      {"key before a long value", "{\"msg\":\"" + run + "\"}", run},
+      {"key before a long value of line feeds", "{\"msg\":\"" + feeds + "end\r\n.\"}", feeds + "end\r\n."},
+      {"key before a long value that is a blank line", "{msg:." + feeds + "\r.}", ".."},
+      {"key inside a long run", "{zzmsg:" + run + "}", run},
+      {"key after a long run in the same member", "{" + run + "msg:v}", "v"},
+      {"long member before the one with the key", "{x:" + run + ",msg:v}", "v"},
+      {"key on a second byte before a long run", "{x\x81msg:" + run + ",msg:v}", "v"},
+      {"long run, key in the next member", "{" + run + ",\"msg\":\"" + run + "\"}", run},
+  };
+  for (const auto& c : cases) EXPECT_EQ(web::json_field(c.reply, "msg"), c.expected) << c.what;
 }
 
 TEST(JsonField, StepsOverDoubleByteCharacters) {

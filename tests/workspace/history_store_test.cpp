@@ -15,7 +15,9 @@
 
 #include "shell/code_pages.h"
 #include "support/temp_folder.h"
+#include "workspace/history_schema.h"
 #include "workspace/history_store.h"
+#include "workspace/history_texts.h"
 
 namespace {
 
@@ -354,7 +356,7 @@ TEST_F(HistoryStoreTest, FreshFileIsSetUpAtTheCurrentVersionAndALaterProgramsFil
     ASSERT_TRUE(store.open().ok);
     EXPECT_TRUE(store.open().ok);
   }
-  EXPECT_EQ(user_version(path()), 1);
+  EXPECT_EQ(user_version(path()), workspace::kHistorySchemaVersion);
 
   // A version this program does not know: neither read nor moved aside.
   sqlite3* db = nullptr;
@@ -382,8 +384,158 @@ TEST_F(HistoryStoreTest, VersionZeroFileIsUpgradedInPlace) {
   const HistoryOpen opened = store.open();
   ASSERT_TRUE(opened.ok);
   EXPECT_TRUE(opened.moved_aside_to.empty());
-  EXPECT_EQ(user_version(path()), 1);
+  EXPECT_EQ(user_version(path()), workspace::kHistorySchemaVersion);
   EXPECT_TRUE(store.add(entry("alice", 1, "a", "b")));
+}
+
+// A file as the first layout left it, written row by row as that program wrote them (texts
+// packed the same way), one entry damaged: opening brings it to the current version with a
+// character summary for every entry that unpacks, searches give what they gave, and the
+// damaged entry is still passed over and counted.
+TEST_F(HistoryStoreTest, AVersionOneFileIsUpgradedWithASummaryOfEveryEntry) {
+  std::filesystem::create_directories(std::filesystem::path(path()).parent_path());
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "PRAGMA journal_mode=WAL;"
+                         "CREATE TABLE history (id INTEGER PRIMARY KEY AUTOINCREMENT, time_ms INTEGER NOT NULL,"
+                         " account BLOB NOT NULL, mode INTEGER NOT NULL, before_count INTEGER NOT NULL,"
+                         " after_count INTEGER NOT NULL, rate_percent INTEGER NOT NULL, before_bytes INTEGER NOT NULL,"
+                         " after_bytes INTEGER NOT NULL, texts BLOB NOT NULL);"
+                         "CREATE INDEX history_by_account_time ON history (account, time_ms);"
+                         "CREATE INDEX history_by_time ON history (time_ms);"
+                         "PRAGMA user_version = 1;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  const std::vector<HistoryEntry> old_entries = {
+      entry("alice", 1, gbk("我们去公园散步"), gbk("大家到公园走走")),
+      entry("alice", 2, gbk("今天学习英语"), "Hello World"),
+      entry("alice", 3, gbk("损坏的条目"), gbk("公园")),
+      entry("bob", 4, gbk("公园"), gbk("公园")),
+  };
+  for (const HistoryEntry& e : old_entries) {
+    sqlite3_stmt* insert = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "INSERT INTO history (time_ms, account, mode, before_count, after_count, rate_percent,"
+                                 " before_bytes, after_bytes, texts) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
+                                 -1, &insert, nullptr),
+              SQLITE_OK);
+    // Entry 3's texts are cut short: they no longer unpack.
+    std::string packed = workspace::pack_texts(e.before, e.after);
+    if (e.time_ms == 3) packed.resize(packed.size() / 2);
+    sqlite3_bind_int64(insert, 1, e.time_ms);
+    sqlite3_bind_blob(insert, 2, e.account.data(), static_cast<int>(e.account.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(insert, 3, e.mode);
+    sqlite3_bind_int64(insert, 4, e.before_count);
+    sqlite3_bind_int64(insert, 5, e.after_count);
+    sqlite3_bind_int64(insert, 6, e.rate_percent);
+    sqlite3_bind_int64(insert, 7, static_cast<sqlite3_int64>(e.before.size()));
+    sqlite3_bind_int64(insert, 8, static_cast<sqlite3_int64>(e.after.size()));
+    sqlite3_bind_blob(insert, 9, packed.data(), static_cast<int>(packed.size()), SQLITE_TRANSIENT);
+    ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
+    sqlite3_finalize(insert);
+  }
+  sqlite3_close(db);
+
+  HistoryStore store(path());
+  const HistoryOpen opened = store.open();
+  ASSERT_TRUE(opened.ok);
+  EXPECT_TRUE(opened.moved_aside_to.empty());
+  EXPECT_EQ(user_version(path()), workspace::kHistorySchemaVersion);
+
+  const struct {
+    const char* what;
+    std::string search;
+    std::vector<long long> times;
+    int damaged;
+  } cases[] = {
+      {"a word in both texts", gbk("公园"), {1}, 1},
+      {"a word in the after text", "Hello", {2}, 1},
+      {"a character in no entry", gbk("猫"), {}, 1},
+      {"everything", "", {2, 1}, 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(times_of(store.list("alice", c.search, 10)), c.times) << c.what;
+    EXPECT_EQ(store.damaged_skipped(), c.damaged) << c.what;
+  }
+  ASSERT_TRUE(store.add(entry("alice", 5, gbk("新的公园"), "")));
+  EXPECT_EQ(times_of(store.list("alice", gbk("公园"), 10)), (std::vector<long long>{5, 1}));
+
+  // Every entry that unpacks has its summary; the damaged one has none.
+  ASSERT_EQ(sqlite3_open(path().c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* count = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db,
+                               "SELECT count(*) FROM history JOIN history_filter USING (id)"
+                               " WHERE length(history_filter.chars) > 0",
+                               -1, &count, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(count, 0), 4);
+  sqlite3_finalize(count);
+  sqlite3_close(db);
+}
+
+// Texts changed by another writer (another program, an edit of the entry) take the entry's
+// summary with them, so the search unpacks it again instead of trusting an old summary;
+// removed entries take theirs along.
+TEST_F(HistoryStoreTest, ASummaryNeverOutlivesTheTextsItSums) {
+  HistoryStore store(path());
+  ASSERT_TRUE(store.add(entry("alice", 1, gbk("今天学习英语"), gbk("英语"))));
+  ASSERT_TRUE(store.add(entry("alice", 2, gbk("我们去公园散步"), "")));
+  ASSERT_TRUE(times_of(store.list("alice", gbk("猫"), 10)).empty());
+
+  const std::string cat = gbk("一只猫");
+  const std::string packed = workspace::pack_texts(cat, "");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path().c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* update = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE history SET texts = ?1, before_bytes = ?2, after_bytes = 0, before_count = 3, after_count = 0"
+                               " WHERE time_ms = 1",
+                               -1, &update, nullptr),
+            SQLITE_OK);
+  sqlite3_bind_blob(update, 1, packed.data(), static_cast<int>(packed.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_int64(update, 2, static_cast<sqlite3_int64>(cat.size()));
+  ASSERT_EQ(sqlite3_step(update), SQLITE_DONE);
+  sqlite3_finalize(update);
+  sqlite3_close(db);
+
+  EXPECT_EQ(times_of(store.list("alice", gbk("猫"), 10)), (std::vector<long long>{1}));
+  EXPECT_EQ(times_of(store.list("alice", gbk("公园"), 10)), (std::vector<long long>{2}));
+
+  ASSERT_TRUE(store.remove_all("alice"));
+  ASSERT_EQ(sqlite3_open(path().c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* left = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM history_filter", -1, &left, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(left), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(left, 0), 0);
+  sqlite3_finalize(left);
+  sqlite3_close(db);
+}
+
+TEST_F(HistoryStoreTest, ANewAfterTextIsFoundAndOnlyItsOwnEntryIsSummedAgain) {
+  HistoryStore store(path());
+  ASSERT_TRUE(store.add(entry("alice", 1, gbk("今天天气很好"), gbk("今日气候不错"))));
+  ASSERT_TRUE(store.add(entry("alice", 2, gbk("我们去公园散步"), gbk("我们到公园走走"))));
+  ASSERT_TRUE(store.update_after("alice", 1, gbk("今日天气晴朗"), 40));
+
+  EXPECT_EQ(times_of(store.list("alice", gbk("晴朗"), 10)), (std::vector<long long>{1}));
+  EXPECT_TRUE(times_of(store.list("alice", gbk("不错"), 10)).empty());
+  const std::optional<workspace::HistoryEntry> updated = store.get(store.list("alice", gbk("晴朗"), 10).front().id);
+  ASSERT_TRUE(updated);
+  EXPECT_EQ(updated->after, gbk("今日天气晴朗"));
+  EXPECT_EQ(updated->rate_percent, 40);
+  EXPECT_FALSE(store.update_after("bob", 1, gbk("别人的"), 10));  // another account's time finds nothing
+
+  // Every entry keeps a summary that sums its present texts.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path().c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* summed = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM history JOIN history_filter USING (id)", -1, &summed, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(summed), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(summed, 0), 2);
+  sqlite3_finalize(summed);
+  sqlite3_close(db);
 }
 
 #ifndef _WIN32  // Windows' user data folder comes from the shell, tested with the platform's files

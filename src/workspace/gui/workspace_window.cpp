@@ -313,6 +313,9 @@ void WorkspaceWindow::build_top_bar() {
 void WorkspaceWindow::build_article_row() {
   article_edit_ = rich_edit(this, "超级编辑框1", "原文", {24, 88, 952, 256});
   connect(article_edit_, &QPlainTextEdit::textChanged, this, &WorkspaceWindow::count_article);
+  // The box's focus and the writer's changes to it open the service connection ahead.
+  article_edit_->installEventFilter(this);
+  connect(article_edit_, &QPlainTextEdit::textChanged, this, &WorkspaceWindow::warm_up_connection);
 
   count_label_ = transparent_label(this, "透明标签_字数统计", {268, 352, 42, 16});
   count_label_->setAlignment(Qt::AlignCenter);
@@ -440,6 +443,7 @@ void WorkspaceWindow::start_rewrite() {
   }
   if (!confirm_sendable()) return;
   begin_pass();
+  warm_up_.exchanged(std::chrono::steady_clock::now());
   input.stop = stop_;
   // Detached: the pass is never waited for, only told to stop; its view outlives the window.
   std::thread([input = std::move(input), view = WindowRewriteView(this), session = session_]() mutable {
@@ -681,7 +685,16 @@ void WorkspaceWindow::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
+void WorkspaceWindow::warm_up_connection() {
+  const auto now = std::chrono::steady_clock::now();
+  if (!warm_up_.due(now)) return;
+  warm_up_.exchanged(now);
+  // Detached: nothing waits for it; what it leaves is a connection in the pool.
+  std::thread([] { web::service::warm_up_connection(); }).detach();
+}
+
 bool WorkspaceWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == article_edit_ && event->type() == QEvent::FocusIn) warm_up_connection();
   if (watched == notice_label_ && event->type() == QEvent::MouseButtonPress &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     open_home_page();

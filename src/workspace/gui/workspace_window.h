@@ -15,6 +15,7 @@
 #include <string>
 
 #include "shell/gui/fitted_artwork.h"
+#include "web/connection_warmup.h"
 #include "workspace/rewrite.h"
 #include "workspace/session_checks.h"
 
@@ -121,6 +122,8 @@ class WorkspaceWindow : public QWidget {
   void start_rewrite();
   void recolour_notice();
   void watchdog_tick();
+  // Opens (or checks) the service connection in the background after a quiet spell.
+  void warm_up_connection();
   void check_in_clicked();
   void open_home_page();
 
@@ -168,6 +171,7 @@ class WorkspaceWindow : public QWidget {
   QElapsedTimer wait_clock_;   // since the current request went out
   QTimer* wait_ticker_ = nullptr;
   bool session_check_running_ = false;
+  web::service::WarmUpSchedule warm_up_;
   bool check_in_running_ = false;
   QString status_before_unreachable_;  // put back once the service answers again
   QString tooltip_before_unreachable_;
