@@ -31,7 +31,7 @@ int set_up(SqliteDatabase& db) {
       " output_folder BLOB NOT NULL DEFAULT x'', output BLOB NOT NULL DEFAULT x'', encoding INTEGER NOT NULL,"
       " line_breaks INTEGER NOT NULL, mode INTEGER NOT NULL DEFAULT 0, chars INTEGER NOT NULL DEFAULT 0,"
       " part_count INTEGER NOT NULL DEFAULT 0, state INTEGER NOT NULL DEFAULT 0,"
-      " message BLOB NOT NULL DEFAULT x'', rate INTEGER NOT NULL DEFAULT 0);"
+      " message BLOB NOT NULL DEFAULT x'', rate INTEGER NOT NULL DEFAULT 0, history_ms INTEGER NOT NULL DEFAULT 0);"
       "CREATE INDEX IF NOT EXISTS batch_files_account ON batch_files (account, id);"
       "CREATE TABLE IF NOT EXISTS batch_parts (file_id INTEGER NOT NULL REFERENCES batch_files (id) ON DELETE CASCADE,"
       " part INTEGER NOT NULL, text BLOB NOT NULL, result BLOB, sends INTEGER NOT NULL DEFAULT 0,"
@@ -39,7 +39,7 @@ int set_up(SqliteDatabase& db) {
   if (created != SQLITE_OK) return created;
   // Tables of these names without our columns are not ours: damaged, and moved aside.
   if (SqliteStatement probe = db.prepare(
-          "SELECT f.id, f.state, f.output, p.result, p.sends FROM batch_files f, batch_parts p LIMIT 0");
+          "SELECT f.id, f.state, f.output, f.history_ms, p.result, p.sends FROM batch_files f, batch_parts p LIMIT 0");
       !probe.ok()) {
     return probe.result() == SQLITE_ERROR ? SQLITE_CORRUPT : probe.result();
   }
@@ -48,6 +48,7 @@ int set_up(SqliteDatabase& db) {
 
 constexpr const char* kFileColumns =
     "id, account, source, output_folder, output, encoding, line_breaks, mode, chars, part_count, state, message, rate,"
+    " history_ms,"
     " (SELECT count(*) FROM batch_parts p WHERE p.file_id = batch_files.id AND p.result IS NOT NULL)";
 
 template <typename Enum>
@@ -70,7 +71,8 @@ QueuedFile read_file_row(const SqliteStatement& row) {
   file.state = enum_from(row.column_int(10), FileState::Skipped, FileState::Failed);
   file.message = std::string(row.column_bytes(11));
   file.rate_percent = static_cast<int>(row.column_int(12));
-  file.parts_done = static_cast<int>(row.column_int(13));
+  file.history_time_ms = row.column_int(13);
+  file.parts_done = static_cast<int>(row.column_int(14));
   return file;
 }
 
@@ -175,6 +177,12 @@ bool BatchQueue::store_result(long long file_id, int part, const std::string& re
   SqliteStatement update = db_.prepare("UPDATE batch_parts SET result = ?3 WHERE file_id = ?1 AND part = ?2");
   return update.bind(1, file_id) && update.bind(2, part) && update.bind(3, result) && update.run() &&
          sqlite3_changes(db_.handle()) == 1;
+}
+
+bool BatchQueue::note_history_time(long long file_id, long long time_ms) {
+  if (!open()) return false;
+  SqliteStatement update = db_.prepare("UPDATE batch_files SET history_ms = ?2 WHERE id = ?1");
+  return update.bind(1, file_id) && update.bind(2, time_ms) && update.run() && sqlite3_changes(db_.handle()) == 1;
 }
 
 bool BatchQueue::finish_file(long long file_id, FileState state, const std::string& message, int rate_percent) {

@@ -35,6 +35,7 @@ struct QueuedFile {
   FileState state = FileState::Waiting;
   std::string message;          // UTF-8 (it may list characters GBK lacks): why it failed or was skipped
   int rate_percent = 0;
+  long long history_time_ms = 0;  // the time of its history entry, noted before the entry is added
 };
 
 struct QueuedPart {
@@ -66,6 +67,9 @@ class BatchQueue {
   // Counted before the request for the part goes out.
   bool mark_sending(long long file_id, int part);
   bool store_result(long long file_id, int part, const std::string& result);
+  // Noted before the history entry goes in, so a run that ended between the two finds the
+  // entry instead of adding it again.
+  bool note_history_time(long long file_id, long long time_ms);
   bool finish_file(long long file_id, FileState state, const std::string& message, int rate_percent);
   // Back to Waiting, for a file that failed and is tried again (its stored results stay).
   bool retry_file(long long file_id);

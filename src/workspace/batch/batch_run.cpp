@@ -122,6 +122,16 @@ bool finish(BatchQueue& queue, BatchView& view, long long id, FileState state, c
   return ok;
 }
 
+// A run that ended after adding the file's entry and before marking the file done left the
+// entry's time in the queue: the entry is among the account's newest.
+bool already_in_history(HistoryStore& history, const QueuedFile& file, const std::string& after) {
+  if (file.history_time_ms == 0) return false;
+  for (const HistoryEntry& entry : history.list(file.account, {}, 50)) {
+    if (entry.time_ms == file.history_time_ms && entry.after == after) return true;
+  }
+  return false;
+}
+
 // All parts have their results: the output in the source's form, the history, then done.
 void complete_file(BatchQueue& queue, HistoryStore* history, const QueuedFile& file,
                    const std::vector<QueuedPart>& parts, BatchView& view) {
@@ -139,9 +149,10 @@ void complete_file(BatchQueue& queue, HistoryStore* history, const QueuedFile& f
   }
   view.step(BatchStep::OutputWritten, file.id, file.part_count - 1);
   const int rate = compare_rewrite(before, after).rate_percent;
-  if (history != nullptr) {
+  if (history != nullptr && !already_in_history(*history, file, after)) {
     HistoryEntry entry;
     entry.time_ms = now_ms();
+    queue.note_history_time(file.id, entry.time_ms);
     entry.account = file.account;
     entry.mode = file.mode;
     entry.before = before;

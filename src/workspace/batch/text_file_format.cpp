@@ -117,7 +117,7 @@ LineBreaks first_line_break_style(std::u16string_view text) {
 
 DecodedTextFile refused(std::string_view reason_utf8) {
   DecodedTextFile file;
-  file.failure = text::gbk(reason_utf8);
+  file.failure = std::string(reason_utf8);
   return file;
 }
 

@@ -20,7 +20,7 @@ struct TextFileFormat {
 
 struct DecodedTextFile {
   bool readable = false;
-  std::string failure;  // GBK, why the text cannot be read; empty when readable
+  std::string failure;  // UTF-8 as the queue keeps file states: why the text cannot be read; empty when readable
   TextFileFormat format;
   std::u16string text;  // as in the file, its line breaks unchanged, without the mark
 };
