@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "shell/code_pages.h"
 #include "shell/overridable_setting.h"
 #include "workspace/user_data_location.h"
 
@@ -34,12 +35,13 @@ int set_up(SqliteDatabase& db) {
       " message BLOB NOT NULL DEFAULT x'', rate INTEGER NOT NULL DEFAULT 0, history_ms INTEGER NOT NULL DEFAULT 0);"
       "CREATE INDEX IF NOT EXISTS batch_files_account ON batch_files (account, id);"
       "CREATE TABLE IF NOT EXISTS batch_parts (file_id INTEGER NOT NULL REFERENCES batch_files (id) ON DELETE CASCADE,"
-      " part INTEGER NOT NULL, text BLOB NOT NULL, result BLOB, sends INTEGER NOT NULL DEFAULT 0,"
+      " part INTEGER NOT NULL, text BLOB NOT NULL, chars INTEGER NOT NULL DEFAULT 0, result BLOB,"
+      " sends INTEGER NOT NULL DEFAULT 0,"
       " PRIMARY KEY (file_id, part));");
   if (created != SQLITE_OK) return created;
   // Tables of these names without our columns are not ours: damaged, and moved aside.
   if (SqliteStatement probe = db.prepare(
-          "SELECT f.id, f.state, f.output, f.history_ms, p.result, p.sends FROM batch_files f, batch_parts p LIMIT 0");
+          "SELECT f.id, f.state, f.output, f.history_ms, p.result, p.sends, p.chars FROM batch_files f, batch_parts p LIMIT 0");
       !probe.ok()) {
     return probe.result() == SQLITE_ERROR ? SQLITE_CORRUPT : probe.result();
   }
@@ -49,7 +51,11 @@ int set_up(SqliteDatabase& db) {
 constexpr const char* kFileColumns =
     "id, account, source, output_folder, output, encoding, line_breaks, mode, chars, part_count, state, message, rate,"
     " history_ms,"
-    " (SELECT count(*) FROM batch_parts p WHERE p.file_id = batch_files.id AND p.result IS NOT NULL)";
+    " (SELECT count(*) FROM batch_parts p WHERE p.file_id = batch_files.id AND p.result IS NOT NULL),"
+    " (SELECT count(*) FROM batch_parts p WHERE p.file_id = batch_files.id AND p.result IS NULL),"
+    " (SELECT total(p.chars) FROM batch_parts p WHERE p.file_id = batch_files.id AND p.result IS NULL),"
+    " (SELECT total(max(1, (p.chars + 99) / 100)) FROM batch_parts p"
+    "   WHERE p.file_id = batch_files.id AND p.result IS NULL)";
 
 template <typename Enum>
 Enum enum_from(long long value, Enum last, Enum fallback) {
@@ -73,6 +79,9 @@ QueuedFile read_file_row(const SqliteStatement& row) {
   file.rate_percent = static_cast<int>(row.column_int(12));
   file.history_time_ms = row.column_int(13);
   file.parts_done = static_cast<int>(row.column_int(14));
+  file.requests_left = static_cast<long>(row.column_int(15));
+  file.chars_left = static_cast<long>(row.column_int(16));
+  file.points_left = static_cast<long>(row.column_int(17));
   return file;
 }
 
@@ -97,26 +106,40 @@ bool BatchQueue::open() {
 }
 
 long long BatchQueue::add(const QueuedFile& file, const std::vector<std::string>& parts) {
-  if (!open()) return 0;
+  const std::vector<long long> ids = add_all({{file, parts}});
+  return ids.empty() ? 0 : ids.front();
+}
+
+std::vector<long long> BatchQueue::add_all(
+    const std::vector<std::pair<QueuedFile, std::vector<std::string>>>& files) {
+  if (!open()) return {};
   SqliteTransaction transaction(db_);
-  if (!transaction.began()) return 0;
-  SqliteStatement insert = db_.prepare(
-      "INSERT INTO batch_files (account, source, output_folder, encoding, line_breaks, mode, chars, part_count,"
-      " state, message) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
-  const bool bound = insert.bind(1, file.account) && insert.bind(2, file.source) &&
-                     insert.bind(3, file.output_folder) && insert.bind(4, static_cast<int>(file.format.encoding)) &&
-                     insert.bind(5, static_cast<int>(file.format.line_breaks)) && insert.bind(6, file.mode) &&
-                     insert.bind(7, static_cast<long long>(file.chars)) &&
-                     insert.bind(8, static_cast<int>(parts.size())) && insert.bind(9, static_cast<int>(file.state)) &&
-                     insert.bind(10, file.message);
-  if (!bound || !insert.run()) return 0;
-  const long long id = sqlite3_last_insert_rowid(db_.handle());
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    // Each handle resets the prepared statement when it goes.
-    SqliteStatement row = db_.prepare("INSERT INTO batch_parts (file_id, part, text) VALUES (?1, ?2, ?3)");
-    if (!row.bind(1, id) || !row.bind(2, static_cast<int>(i)) || !row.bind(3, parts[i]) || !row.run()) return 0;
+  if (!transaction.began()) return {};
+  std::vector<long long> ids;
+  for (const auto& [file, parts] : files) {
+    SqliteStatement insert = db_.prepare(
+        "INSERT INTO batch_files (account, source, output_folder, encoding, line_breaks, mode, chars, part_count,"
+        " state, message) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+    const bool bound = insert.bind(1, file.account) && insert.bind(2, file.source) &&
+                       insert.bind(3, file.output_folder) && insert.bind(4, static_cast<int>(file.format.encoding)) &&
+                       insert.bind(5, static_cast<int>(file.format.line_breaks)) && insert.bind(6, file.mode) &&
+                       insert.bind(7, static_cast<long long>(file.chars)) &&
+                       insert.bind(8, static_cast<int>(parts.size())) &&
+                       insert.bind(9, static_cast<int>(file.state)) && insert.bind(10, file.message);
+    if (!bound || !insert.run()) return {};
+    const long long id = sqlite3_last_insert_rowid(db_.handle());
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      // Each handle resets the prepared statement when it goes.
+      SqliteStatement row =
+          db_.prepare("INSERT INTO batch_parts (file_id, part, text, chars) VALUES (?1, ?2, ?3, ?4)");
+      if (!row.bind(1, id) || !row.bind(2, static_cast<int>(i)) || !row.bind(3, parts[i]) ||
+          !row.bind(4, static_cast<long long>(text::char_count(parts[i]))) || !row.run())
+        return {};
+    }
+    ids.push_back(id);
   }
-  return transaction.commit() ? id : 0;
+  if (!transaction.commit()) return {};
+  return ids;
 }
 
 std::vector<QueuedFile> BatchQueue::files(const std::string& account) {

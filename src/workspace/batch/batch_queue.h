@@ -36,6 +36,10 @@ struct QueuedFile {
   std::string message;          // UTF-8 (it may list characters GBK lacks): why it failed or was skipped
   int rate_percent = 0;
   long long history_time_ms = 0;  // the time of its history entry, noted before the entry is added
+  // Of the parts still without a result (read, not written):
+  long requests_left = 0;
+  long chars_left = 0;
+  long points_left = 0;  // 1 point per started 100 characters of each request
 };
 
 struct QueuedPart {
@@ -55,6 +59,8 @@ class BatchQueue {
   // The file and its parts in one transaction; the new id, or 0 on failure. A file that
   // failed before it was queued (unreadable, empty, characters GBK lacks) has no parts.
   long long add(const QueuedFile& file, const std::vector<std::string>& parts);
+  // Many files in one transaction (one wait for the disk); their ids, or none on failure.
+  std::vector<long long> add_all(const std::vector<std::pair<QueuedFile, std::vector<std::string>>>& files);
   // In the order added.
   std::vector<QueuedFile> files(const std::string& account);
   std::optional<QueuedFile> file(long long id);
