@@ -285,7 +285,7 @@ void WorkspaceWindow::build_top_bar() {
   // Left of the notice's pill: the bar has no room between 历史记录 and the user's icon.
   batch_button_ = new QPushButton(QStringLiteral("批量改写"), this);
   batch_button_->setObjectName(QStringLiteral("按钮_批量改写"));
-  batch_button_->setGeometry(264, 7, 64, 24);
+  batch_button_->setGeometry(261, 7, 64, 24);
   batch_button_->setCursor(Qt::PointingHandCursor);
   batch_button_->setToolTip(QStringLiteral("批量改写文件（Ctrl+B）"));
   batch_button_->setStyleSheet(history_button_->styleSheet());
