@@ -41,7 +41,7 @@ namespace {
 constexpr int kWaitMs = 30000;
 using testsupport::control;
 
-QString local(const fs::path& path) { return QString::fromStdString(path.string()); }
+QString local(const fs::path& path) { return QString::fromStdU16String(path.u16string()); }
 
 QString state_text(BatchWindow* window, int row) {
   auto* table = control<QTableView>(window, "batch_files");
