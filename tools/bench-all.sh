@@ -59,6 +59,7 @@ run update_download "$build/bench/updater/bench_updater" 200 5
 run rewrite_changes "$build/bench/workspace/rewrite_changes_bench" "${gbench[@]}"
 run history_store "$build/bench/workspace/history_store_bench" "${gbench[@]}"
 run stores_under_stress "$build/bench/workspace/stores_under_stress"
+run batch "$build/bench/workspace/batch_bench"
 # The Windows program under Wine, when tools/windows-test.sh has built it.
 if [ -f build-windows/src/app/rewrite-client.exe ]; then
   run first_show_wine "$root/bench/windows/first_show_wine.sh" build-windows "$build" "${FIRST_SHOW_RUNS:-11}"

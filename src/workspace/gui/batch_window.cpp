@@ -250,8 +250,10 @@ void BatchWindow::set_existing_output_script(std::function<batch::ExistingOutput
   existing_output_script() = std::move(script);
 }
 
-void BatchWindow::reload() {
-  model_->reset_files(queue_.files(account_));
+void BatchWindow::reload() { show_files(queue_.files(account_)); }
+
+void BatchWindow::show_files(std::vector<batch::QueuedFile> files) {
+  model_->reset_files(std::move(files));
   refresh_summary();
   refresh_buttons();
 }
@@ -302,10 +304,12 @@ void BatchWindow::queue_paths(std::vector<std::filesystem::path> paths) {
     }
     batch::BatchQueue queue(batch::batch_queue_path());
     const bool added = paths.empty() || !queue.add_all(prepared).empty();
-    back.post([this, added] {
+    // The list is read here too: thousands of rows read on the UI thread would freeze it.
+    std::vector<batch::QueuedFile> files = queue.files(account);
+    back.post([this, added, files = std::move(files)]() mutable {
       --adding_;
       status_->setText(added ? QString() : QStringLiteral("无法写入批量改写的队列文件"));
-      reload();
+      show_files(std::move(files));
       emit files_added();
     });
   }).detach();
@@ -370,7 +374,8 @@ void BatchWindow::start() {
     HistoryStore history(history_store_path());
     const batch::RunOutcome outcome = batch::run_batch(queue, &history, *session, settings, *controls, view);
     run_active().store(false);
-    back.post([this, outcome] { run_finished(outcome); });
+    std::vector<batch::QueuedFile> files = queue.files(settings.account);
+    back.post([this, outcome, files = std::move(files)]() mutable { run_finished(outcome, std::move(files)); });
   }).detach();
 }
 
@@ -412,9 +417,9 @@ void BatchWindow::show_file(const batch::QueuedFile& file) {
   refresh_summary();
 }
 
-void BatchWindow::run_finished(const batch::RunOutcome& outcome) {
+void BatchWindow::run_finished(const batch::RunOutcome& outcome, std::vector<batch::QueuedFile> files) {
   running_ = false;
-  reload();
+  show_files(std::move(files));
   switch (outcome.end) {
     case batch::RunEnd::Finished: status_->setText(QStringLiteral("批量改写已完成")); break;
     case batch::RunEnd::Paused: status_->setText(QStringLiteral("已暂停，点“开始”继续")); break;

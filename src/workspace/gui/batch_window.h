@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "shell/session_state.h"
 #include "workspace/batch/batch_queue.h"
@@ -62,6 +63,7 @@ class BatchWindow : public QWidget {
  private:
   friend class WindowBatchView;
   void reload();
+  void show_files(std::vector<batch::QueuedFile> files);
   void refresh_summary();
   void refresh_buttons();
   void remove_selected();
@@ -73,7 +75,7 @@ class BatchWindow : public QWidget {
   void show_progress(long done, long left, std::chrono::milliseconds per_request);
   void show_part(long long file_id, int part, int total);
   void show_file(const batch::QueuedFile& file);
-  void run_finished(const batch::RunOutcome& outcome);
+  void run_finished(const batch::RunOutcome& outcome, std::vector<batch::QueuedFile> files);
   batch::ExistingOutput ask_existing_output(const std::filesystem::path& path);
 
   std::shared_ptr<shell::SessionState> session_;
