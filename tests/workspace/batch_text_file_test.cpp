@@ -8,6 +8,7 @@
 
 #include "shell/code_pages.h"
 #include "support/temp_folder.h"
+#include "workspace/batch/batch_captions.h"
 #include "workspace/batch/encoding_detector.h"
 #include "workspace/batch/file_preparation.h"
 #include "workspace/batch/output_naming.h"
@@ -221,6 +222,44 @@ TEST(BatchFilePreparation, theCostCountsOnePointPerStartedHundredCharactersOfEac
   EXPECT_EQ(cost.chars, 3599);
   EXPECT_EQ(cost.requests, 3);
   EXPECT_EQ(cost.points, 20 + 15 + 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BatchCaptions, theCostLineTheProgressLineAndTheOfferSayTheirFigures) {
+  using workspace::batch::FileState;
+  using workspace::batch::QueuedFile;
+  auto file = [](FileState state, long chars, long requests, long points) {
+    QueuedFile f;
+    f.state = state;
+    f.chars_left = chars;
+    f.requests_left = requests;
+    f.points_left = points;
+    return f;
+  };
+  const std::vector<QueuedFile> files = {file(FileState::Waiting, 4200, 3, 43), file(FileState::Working, 150, 1, 2),
+                                         file(FileState::Done, 0, 0, 0), file(FileState::Failed, 0, 0, 0)};
+  EXPECT_EQ(workspace::batch::summary_caption(files), "共 4 个文件，待改写 2 个、4350 字，需 4 次请求，约 45 积分（估算）");
+
+  struct Case {
+    long done, left;
+    long long per_request_ms;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {0, 9, 0, "已完成 0 次请求，还剩 9 次"},
+      {4, 5, 1200, "已完成 4 次请求，还剩 5 次，预计还需 6 秒"},
+      {4, 50, 1900, "已完成 4 次请求，还剩 50 次，预计还需 1 分 35 秒"},
+      {10, 3000, 2000, "已完成 10 次请求，还剩 3000 次，预计还需 1 小时 40 分"},
+      {9, 0, 800, "已完成 9 次请求，还剩 0 次"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(workspace::batch::progress_caption(c.done, c.left, std::chrono::milliseconds(c.per_request_ms)),
+              c.expected);
+  }
+  EXPECT_EQ(workspace::batch::unfinished_offer(7), "上次的批量改写还有 7 个文件未完成，是否继续？");
 }
 
 }  // namespace
