@@ -99,6 +99,15 @@ std::atomic<bool>& run_active() {
   return active;
 }
 
+// QProgressBar::setValue paints the bar there and then; held off, it asks for a paint with
+// the window's next one instead, so a run's many small steps never stall the UI thread.
+void set_bar(QProgressBar* bar, int value, int maximum) {
+  bar->setUpdatesEnabled(false);
+  bar->setRange(0, maximum);
+  bar->setValue(value);
+  bar->setUpdatesEnabled(true);
+}
+
 QPushButton* button(const char* name, const char* caption, QWidget* parent) {
   auto* made = new QPushButton(QString::fromUtf8(caption), parent);
   made->setObjectName(QString::fromUtf8(name));
@@ -400,20 +409,18 @@ bool BatchWindow::stop() {
 }
 
 void BatchWindow::show_progress(long done, long left, std::chrono::milliseconds per_request) {
-  batch_bar_->setRange(0, static_cast<int>(std::max(1L, done + left)));
-  batch_bar_->setValue(static_cast<int>(done));
+  set_bar(batch_bar_, static_cast<int>(done), static_cast<int>(std::max(1L, done + left)));
   progress_label_->setText(utf8(batch::progress_caption(done, left, per_request)));
 }
 
 void BatchWindow::show_part(long long file_id, int part, int total) {
   model_->set_current_part(file_id, part);
-  file_bar_->setRange(0, total);
-  file_bar_->setValue(part - 1);
+  set_bar(file_bar_, part - 1, total);
 }
 
 void BatchWindow::show_file(const batch::QueuedFile& file) {
   model_->update_file(file);
-  if (file.state == batch::FileState::Done) file_bar_->setValue(file_bar_->maximum());
+  if (file.state == batch::FileState::Done) set_bar(file_bar_, file_bar_->maximum(), file_bar_->maximum());
   refresh_summary();
 }
 
