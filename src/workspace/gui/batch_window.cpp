@@ -64,7 +64,8 @@ QString mode_name(int mode) {
 }
 
 bool is_txt(const std::filesystem::path& path) {
-  std::string extension = path.extension().string();
+  const std::u8string u8 = path.extension().u8string();  // any name, whatever the code page
+  std::string extension(u8.begin(), u8.end());
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return extension == ".txt";
