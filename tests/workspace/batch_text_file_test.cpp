@@ -11,6 +11,7 @@
 #include "workspace/batch/batch_captions.h"
 #include "workspace/batch/encoding_detector.h"
 #include "workspace/batch/file_preparation.h"
+#include "workspace/batch/gb18030_without_table.h"
 #include "workspace/batch/output_naming.h"
 #include "workspace/batch/text_file_format.h"
 
@@ -29,9 +30,10 @@ std::string utf16_bytes(std::u16string_view text, bool big_endian) {
   return out;
 }
 
+// GBK's bytes, and the formula's for characters beyond the BMP (checked against fixed bytes
+// below), so the expectations hold where the platform has no GB18030 table of its own.
 std::string gb18030_bytes(std::string_view utf8) {
-  std::u16string wide = text::multibyte_to_wide(utf8, text::kCodePageUtf8);
-  return text::wide_to_multibyte(wide, 54936);
+  return workspace::batch::utf16_to_gb18030_without_table(text::multibyte_to_wide(utf8, text::kCodePageUtf8));
 }
 
 std::u16string u16(std::string_view utf8) { return text::multibyte_to_wide(utf8, text::kCodePageUtf8); }
@@ -71,8 +73,8 @@ std::vector<EncodingCase> encoding_cases() {
        LineBreaks::CrLf, "吉祥𠮷\r\n"},
       {"GBK, CR LF", gb18030_bytes(crlf), TextEncoding::Gb18030, LineBreaks::CrLf, crlf},
       {"GBK, LF", gb18030_bytes(lf), TextEncoding::Gb18030, LineBreaks::Lf, lf},
-      {"GB18030 four-byte characters", gb18030_bytes("这是“𠮷”和€字。\r\n" + crlf), TextEncoding::Gb18030,
-       LineBreaks::CrLf, "这是“𠮷”和€字。\r\n" + crlf},
+      {"GB18030 four-byte characters", gb18030_bytes("这是“𠮷”和“𪚥”字。\r\n" + crlf), TextEncoding::Gb18030,
+       LineBreaks::CrLf, "这是“𠮷”和“𪚥”字。\r\n" + crlf},
       {"ASCII only", "Plain words only.\nSecond line.", TextEncoding::Utf8, LineBreaks::Lf,
        "Plain words only.\nSecond line."},
       {"no line break", "一句话。", TextEncoding::Utf8, LineBreaks::CrLf, "一句话。"},
@@ -110,6 +112,35 @@ TEST(BatchTextFile, aRewrittenTextIsWrittenInTheSourcesEncodingAndLineBreaks) {
     SCOPED_TRACE(workspace::batch::encoding_name(c.format.encoding));
     EXPECT_EQ(workspace::batch::encode_text_file(reply, c.format), c.expected);
   }
+}
+
+TEST(BatchTextFile, gb18030WithoutThePlatformsTableReadsGbkAndCharactersBeyondTheBmp) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::u16string text;
+  };
+  const std::vector<Case> cases = {
+      {"GBK", "\xBC\xAA\xCF\xE9", u"吉祥"},
+      {"beyond the BMP", "\xBC\xAA\x95\x34\xB2\x35", u"吉𠮷"},
+      {"the first and the last", std::string("\x90\x30\x81\x30" "a" "\xE3\x32\x9A\x35"), u"\U00010000a\U0010FFFF"},
+      {"ASCII", "plain\r\n", u"plain\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<std::u16string> text = workspace::batch::gb18030_to_utf16_without_table(c.bytes);
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(*text, c.text);
+    EXPECT_EQ(workspace::batch::utf16_to_gb18030_without_table(c.text), c.bytes);
+    // Where the platform has the table (ICU here, Windows itself), both agree.
+    const workspace::batch::DecodedTextFile read = workspace::batch::decode_text_file(c.bytes);
+    if (read.format.encoding == TextEncoding::Gb18030) {
+      EXPECT_EQ(read.text, c.text);
+    }
+  }
+  // A four-byte sequence for a character inside the BMP (U+0080) needs the table.
+  EXPECT_FALSE(workspace::batch::gb18030_to_utf16_without_table("\x81\x30\x81\x30").has_value());
+  EXPECT_FALSE(workspace::batch::gb18030_to_utf16_without_table("\xE3\x32\x9A\x36").has_value());
 }
 
 TEST(BatchTextFile, bytesThatAreNoTextAreRefusedWithTheirReason) {

@@ -1,10 +1,12 @@
 #include "workspace/batch/text_file_format.h"
 
 #include <array>
+#include <optional>
 
 #include "shell/code_pages.h"
 #include "shell/codec_converter.h"
 #include "workspace/batch/encoding_detector.h"
+#include "workspace/batch/gb18030_without_table.h"
 
 namespace workspace::batch {
 namespace {
@@ -136,10 +138,17 @@ std::u16string decode_utf8(std::string_view bytes) {
   return text;
 }
 
-std::u16string decode_gb18030(std::string_view bytes) {
+// The platform's table where it has one; else GBK plus the formula of the four-byte range.
+std::optional<std::u16string> decode_gb18030(std::string_view bytes) {
   std::u16string text;
-  text::codec::decode(bytes, kCodePageGb18030, text);
-  return text;
+  if (text::codec::decode(bytes, kCodePageGb18030, text)) return text;
+  return gb18030_to_utf16_without_table(bytes);
+}
+
+DecodedTextFile read_gb18030(std::string_view bytes) {
+  std::optional<std::u16string> text = decode_gb18030(bytes);
+  if (!text) return refused("文件中有此系统无法读取的 GB18030 四字节字符");
+  return read_as(TextEncoding::Gb18030, std::move(*text));
 }
 
 }  // namespace
@@ -177,9 +186,9 @@ DecodedTextFile decode_text_file(std::string_view bytes) {
   const bool utf8 = valid_utf8(bytes);
   if (names_utf8(charset) && utf8) return read_as(TextEncoding::Utf8, decode_utf8(bytes));
   const bool gb18030 = valid_gb18030(bytes);
-  if (names_chinese(charset) && gb18030) return read_as(TextEncoding::Gb18030, decode_gb18030(bytes));
+  if (names_chinese(charset) && gb18030) return read_gb18030(bytes);
   if (utf8) return read_as(TextEncoding::Utf8, decode_utf8(bytes));
-  if (gb18030) return read_as(TextEncoding::Gb18030, decode_gb18030(bytes));
+  if (gb18030) return read_gb18030(bytes);
   return refused("无法识别文件的编码（不是 UTF-8、UTF-16 或 GBK/GB18030 文本）");
 }
 
@@ -218,7 +227,7 @@ std::string encode_text_file(std::u16string_view text, const TextFileFormat& for
       append_utf16(out, lines, true);
       break;
     case TextEncoding::Gb18030:
-      text::codec::encode(lines, kCodePageGb18030, out);
+      if (!text::codec::encode(lines, kCodePageGb18030, out)) out = utf16_to_gb18030_without_table(lines);
       break;
   }
   return out;
