@@ -8,7 +8,13 @@ std::filesystem::path output_path(const std::filesystem::path& source, const std
                                   int number) {
   std::filesystem::path name = source.stem();
   name += std::filesystem::path(u8"_改写");
-  if (number > 1) name += std::filesystem::path("(" + std::to_string(number) + ")");
+  if (number > 1) {
+    // Built piece by piece: GCC 12 at -O3 warns wrongly about "(" + ... + ")".
+    std::string numbered(1, '(');
+    numbered.append(std::to_string(number));
+    numbered.push_back(')');
+    name += std::filesystem::path(numbered);
+  }
   name += std::filesystem::path(".txt");
   const std::filesystem::path folder = output_folder.empty() ? source.parent_path() : output_folder;
   return folder / name;
