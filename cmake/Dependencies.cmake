@@ -50,6 +50,9 @@ endif()
 if(REWRITE_BUILD_WORKSPACE)
   find_package(SQLite3 REQUIRED)
   find_package(ZLIB REQUIRED)
+  # uchardet (Debian libuchardet-dev; cross-built static for Windows) names the encoding of
+  # a text file the batch reads.
+  pkg_check_modules(UCHARDET REQUIRED IMPORTED_TARGET uchardet)
   # dtl (Debian libdtl-dev): header-only shortest-edit-script diff, taken in as a system
   # folder so its own warnings never count.
   find_path(DTL_INCLUDE_DIR dtl/dtl.hpp REQUIRED)

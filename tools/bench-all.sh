@@ -64,6 +64,8 @@ run update_download "$build/bench/updater/bench_updater" 200 5
 run rewrite_changes "$build/bench/workspace/rewrite_changes_bench" "${gbench[@]}"
 run history_store "$build/bench/workspace/history_store_bench" "${gbench[@]}"
 run stores_under_stress "$build/bench/workspace/stores_under_stress"
+run batch "$build/bench/workspace/batch_bench"
+
 # The Wine column: the benchmarks that have a Windows build, cross-built in release mode
 # (build-bench-windows/) and run under Wine, each against its floor measured under Wine in
 # the same run. BENCH_WINE=0 leaves it out.

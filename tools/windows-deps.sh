@@ -5,6 +5,7 @@
 #   core     OpenSSL's libcrypto, libcurl on Schannel, PCRE2, GoogleTest
 #   qtbase   Qt Core, Gui, Widgets and Test (static)
 #   support  SQLite, ICU (trimmed data), libpng
+#   uchardet the text encoding detector of the batch
 #   tools/windows-deps.sh [COMPONENT...]     (default: all of them)
 # Each is cached outside the checkout, in
 #   ${XDG_CACHE_HOME:-~/.cache}/rewrite-client/mingw-deps/<component>-<key>
@@ -20,7 +21,7 @@ host=x86_64-w64-mingw32
 toolchain="$root/cmake/mingw-w64-toolchain.cmake"
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/rewrite-client/mingw-deps"
 components=("$@")
-((${#components[@]})) || components=(core qtbase support)
+((${#components[@]})) || components=(core qtbase support uchardet)
 
 log() { printf 'windows-deps: %s\n' "$*" >&2; }
 # shellcheck source=windows-deps/common.sh

@@ -20,6 +20,7 @@
 #include "updater/gui/update_window.h"
 #include "updater/program_place.h"
 #include "updater/update_ending.h"
+#include "workspace/gui/batch_window.h"
 #include "workspace/gui/workspace_window.h"
 
 namespace app {
@@ -144,6 +145,11 @@ workspace::WorkspaceWindow* Conductor::open_workspace(const QString& user_name) 
   connect(workspace_window, &workspace::WorkspaceWindow::session_over, this, [this] { parts_.force_exit(); });
   workspace_window->set_user_name(shell::to_gbk(user_name));
   workspace_window->show();
+  // A batch the account left unfinished (a crash, a power cut, the program ended) is offered
+  // once the workspace is up; going on sends only the parts without a stored result.
+  QTimer::singleShot(0, workspace_window, [workspace_window, account = shell::to_gbk(user_name)] {
+    if (workspace::offer_unfinished_batch(account)) workspace_window->open_batch(true);
+  });
   return workspace_window;
 }
 

@@ -24,6 +24,8 @@
 #include "updater/manifest.h"
 #include "updater/swap_script.h"
 #include "web/service_api.h"
+#include "workspace/batch/batch_queue.h"
+#include "workspace/gui/batch_window.h"
 #include "workspace/gui/workspace_window.h"
 
 namespace {
@@ -146,6 +148,50 @@ class ConductorTest : public QObject {
     QCOMPARE(visible_windows<workspace::WorkspaceWindow>().first()->findChild<QLabel*>(QStringLiteral("透明标签_用户名"))->text(),
              QStringLiteral("作者"));
     QTRY_VERIFY(sign_in.isNull());
+  }
+
+  // A batch the account left unfinished is offered once the workspace is up, and going on
+  // opens the batch window; another account is not asked.
+  void aSignInOffersTheAccountsUnfinishedBatch_data() {
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<int>("batch_windows");
+    QTest::newRow("go on") << QStringLiteral("作者") << int(shell::BoxAnswer::Yes) << true << 1;
+    QTest::newRow("not now") << QStringLiteral("作者") << int(shell::BoxAnswer::No) << true << 0;
+    QTest::newRow("another account") << QStringLiteral("读者") << int(shell::BoxAnswer::Yes) << false << 0;
+  }
+
+  void aSignInOffersTheAccountsUnfinishedBatch() {
+    QFETCH(QString, account);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(int, batch_windows);
+    const std::string queue_path = (config_folder_ / "batch.sqlite").string();
+    std::filesystem::remove(queue_path);
+    workspace::batch::override_batch_queue_path_for_testing(queue_path);
+    {
+      workspace::batch::BatchQueue queue(queue_path);
+      workspace::batch::QueuedFile file;
+      file.account = text::gbk("作者");
+      file.source = (config_folder_ / "article.txt").string();
+      file.chars = 6;
+      QVERIFY(queue.add(file, {text::gbk("一篇文章。")}) != 0);
+    }
+    QStringList questions;
+    shell::set_box_script([&](const shell::BoxRequest& request) {
+      questions << shell::box_text(request);
+      return static_cast<shell::BoxAnswer>(answer);
+    });
+    open(Outcome::Current);
+    QPointer<account::SignInWindow> sign_in = visible_windows<account::SignInWindow>().value(0);
+    emit sign_in->signed_in(account);
+    QTRY_VERIFY(sign_in.isNull());
+    QTest::qWait(50);
+    shell::set_box_script([](const shell::BoxRequest&) { return shell::BoxAnswer::Ok; });
+    QCOMPARE(questions.contains(QStringLiteral("上次的批量改写还有 1 个文件未完成，是否继续？")), asked);
+    QCOMPARE(visible_windows<workspace::BatchWindow>().size(), batch_windows);
+    workspace::batch::override_batch_queue_path_for_testing({});
   }
 
   void theWorkspaceEndsTheProgramByItsCloseButtonOrWhenTheSessionIsOver() {

@@ -32,6 +32,7 @@
 #include "workspace/article_parts.h"
 #include "workspace/article_rules.h"
 #include "workspace/draft_saver.h"
+#include "workspace/gui/batch_window.h"
 #include "workspace/gui/history_service.h"
 #include "workspace/gui/history_window.h"
 #include "workspace/gui/result_tools.h"
@@ -282,6 +283,18 @@ void WorkspaceWindow::build_top_bar() {
   auto* history_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);
   history_key->setAutoRepeat(false);
   connect(history_key, &QShortcut::activated, this, &WorkspaceWindow::open_history);
+
+  // Left of the notice's pill: the bar has no room between 历史记录 and the user's icon.
+  batch_button_ = new QPushButton(QStringLiteral("批量改写"), this);
+  batch_button_->setObjectName(QStringLiteral("按钮_批量改写"));
+  batch_button_->setGeometry(261, 7, 64, 24);
+  batch_button_->setCursor(Qt::PointingHandCursor);
+  batch_button_->setToolTip(QStringLiteral("批量改写文件（Ctrl+B）"));
+  batch_button_->setStyleSheet(history_button_->styleSheet());
+  connect(batch_button_, &QPushButton::clicked, this, [this] { open_batch(); });
+  auto* batch_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_B), this);
+  batch_key->setAutoRepeat(false);
+  connect(batch_key, &QShortcut::activated, this, [this] { open_batch(); });
 
   group_label_ = transparent_label(this, "透明标签_用户组", {653, 7, 56, 24});
   user_label_ = transparent_label(this, "透明标签_用户名", {751, 7, 81, 24});
@@ -570,6 +583,18 @@ void WorkspaceWindow::open_history() {
   }
   history_window_ = new HistoryWindow(user_name_, [this](const HistoryEntry& entry) { put_back(entry); });
   history_window_->show();
+}
+
+void WorkspaceWindow::open_batch(bool start_now) {
+  // A closed window goes at the next turn of the event loop: a new one takes its place.
+  if (!batch_window_ || !batch_window_->isVisible()) {
+    batch_window_ = new BatchWindow(session_, user_name_, mode_box_->currentIndex());
+    batch_window_->show();
+  } else {
+    batch_window_->raise();
+    batch_window_->activateWindow();
+  }
+  if (start_now) batch_window_->start();
 }
 
 void WorkspaceWindow::put_back(const HistoryEntry& entry) {

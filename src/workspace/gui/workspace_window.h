@@ -35,6 +35,7 @@ class DraftSaver;
 struct DraftEvent;
 class HistoryWindow;
 class ResultTools;
+class BatchWindow;
 class ReviewTools;
 struct HistoryEntry;
 
@@ -49,6 +50,10 @@ class WorkspaceWindow : public QWidget {
   // The signed-in account name (GBK), shown in 透明标签_用户名. The account's draft (the
   // article and the last rewrite) comes back into the boxes.
   void set_user_name(const std::string& gbk);
+
+  // The batch window of this account (批量改写, Ctrl+B), raised when open; `start_now` starts
+  // (or goes on with) the queue at once.
+  void open_batch(bool start_now = false);
 
   // Period of the watchdog of windows created afterwards; 0 restores the normal minute.
   static void set_watchdog_period_for_testing(int ms);
@@ -158,6 +163,8 @@ class WorkspaceWindow : public QWidget {
   ResultTools* tools_ = nullptr;                // highlight, rate, copy and save of the after box
   ReviewTools* review_ = nullptr;               // change by change: put back, rewrite again, protect
   QPointer<HistoryWindow> history_window_;
+  QPushButton* batch_button_ = nullptr;         // 按钮_批量改写
+  QPointer<BatchWindow> batch_window_;
 
   std::string user_name_;     // GBK, as signed in
   std::unique_ptr<DraftSaver> drafts_;  // saves on a thread of its own
