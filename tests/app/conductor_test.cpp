@@ -52,6 +52,9 @@ class ConductorTest : public QObject {
     web::service::override_origin_for_testing("https://127.0.0.1:" + std::to_string(testsupport::closed_port()));
     account::set_credential_service_for_testing(QStringLiteral("rewrite-client-conductor-%1").arg(::getpid()));
     config_folder_ = std::filesystem::temp_directory_path() / ("conductor-test-" + std::to_string(::getpid()));
+    // Wine hands out process numbers again: an earlier run's folder may still be there.
+    std::error_code leftover;
+    std::filesystem::remove_all(config_folder_, leftover);
     std::filesystem::create_directories(config_folder_);
     account::config::override_path_for_testing((config_folder_ / "Config.ini").string());
     shell::set_box_script([](const shell::BoxRequest&) { return shell::BoxAnswer::Ok; });
@@ -60,7 +63,10 @@ class ConductorTest : public QObject {
   void cleanupTestCase() {
     shell::set_box_script(nullptr);
     account::config::override_path_for_testing({});
-    std::filesystem::remove_all(config_folder_);
+    // A batch started by the offer may still hold its queue open on its worker (Windows
+    // then refuses the removal): the folder is the system's temporary one.
+    std::error_code ignored;
+    std::filesystem::remove_all(config_folder_, ignored);
   }
 
   void cleanup() {
@@ -167,8 +173,11 @@ class ConductorTest : public QObject {
     QFETCH(int, answer);
     QFETCH(bool, asked);
     QFETCH(int, batch_windows);
-    const std::string queue_path = (config_folder_ / "batch.sqlite").string();
-    std::filesystem::remove(queue_path);
+    // A queue file per row: on Windows the last row's file is still open (its window's queue
+    // lives on a worker) and cannot be removed.
+    const std::string queue_path =
+        (config_folder_ / ("batch-" + QByteArray(QTest::currentDataTag()).replace(' ', '-').toStdString() + ".sqlite"))
+            .string();
     workspace::batch::override_batch_queue_path_for_testing(queue_path);
     {
       workspace::batch::BatchQueue queue(queue_path);
@@ -187,10 +196,16 @@ class ConductorTest : public QObject {
     QPointer<account::SignInWindow> sign_in = visible_windows<account::SignInWindow>().value(0);
     emit sign_in->signed_in(account);
     QTRY_VERIFY(sign_in.isNull());
-    QTest::qWait(50);
+    // The offer comes at the next turn of the event loop after the workspace shows.
+    const QString offer = QStringLiteral("上次的批量改写还有 1 个文件未完成，是否继续？");
+    if (asked) {
+      QTRY_VERIFY(questions.contains(offer));
+    } else {
+      QTest::qWait(200);
+      QVERIFY(!questions.contains(offer));
+    }
     shell::set_box_script([](const shell::BoxRequest&) { return shell::BoxAnswer::Ok; });
-    QCOMPARE(questions.contains(QStringLiteral("上次的批量改写还有 1 个文件未完成，是否继续？")), asked);
-    QCOMPARE(visible_windows<workspace::BatchWindow>().size(), batch_windows);
+    QTRY_COMPARE(visible_windows<workspace::BatchWindow>().size(), batch_windows);
     workspace::batch::override_batch_queue_path_for_testing({});
   }
 
