@@ -70,7 +70,6 @@ struct Sink {
   std::string body;
   std::size_t max_body = kMaxReplyBody;
   bool too_big = false;
-  bool responded = false;  // the reply has begun (its status line came)
 };
 
 size_t on_header(char* data, size_t size, size_t count, void* user) {
@@ -79,7 +78,6 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   std::string_view line(data, n);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   if (line.starts_with("HTTP/")) {
-    sink->responded = true;
     sink->headers.clear();  // a new response (after 100 Continue): keep only the final one
   } else if (!line.empty()) {
     sink->headers.append(line);
@@ -140,8 +138,10 @@ int on_progress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ult
   if (now > watch->deadline) return 1;
   const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - watch->last_activity).count();
   if (watch->limit_ms < 0) return 0;  // no limits, only the stop
-  // Sent in full and nothing back yet: the service is working on it.
-  const bool awaiting_reply = watch->connected && watch->sink && !watch->sink->responded && ulnow >= ultotal;
+  // Sent in full and no byte of the body back yet: the service is working on it (some
+  // servers and the proxies in front of them send the status line and headers at once and
+  // the body only when it is ready).
+  const bool awaiting_reply = watch->connected && watch->sink && dlnow == 0 && ulnow >= ultotal;
   return idle > (awaiting_reply ? watch->reply_wait_ms : watch->limit_ms) ? 1 : 0;
 }
 

@@ -191,7 +191,9 @@ class SlowServiceTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(
         QRegularExpression(QStringLiteral("^正在改写… 已等待 (1[6-9]|[2-9]\\d) 秒$")).match(label_text(window.get(), "透明标签4")).hasMatch(),
         kPassWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(label_text(window.get(), "透明标签4"), QStringLiteral("转换成功"), kPassWaitMs);
+    // On failure, the message the writer was shown says why.
+    QTRY_VERIFY2_WITH_TIMEOUT(label_text(window.get(), "透明标签4") == QStringLiteral("转换成功"),
+                              qPrintable(boxes_.texts().join(QLatin1Char('|'))), kPassWaitMs);
     QVERIFY(!box(window.get(), "超级编辑框3").isEmpty());
     QCOMPARE(points_before - svc_->points(testsupport::kVipUser), 1L);
     QVERIFY(boxes_.texts().isEmpty());
