@@ -13,11 +13,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "bench/support/figure_line.h"
+#include "bench/support/release_file.h"
 #include "reference_service.h"
 #include "updater/download.h"
 #include "updater/update_signature.h"
@@ -39,17 +39,6 @@ long status_kilobytes(const char* field) {
 
 // Lets the peak resident size start again from the current one.
 void reset_peak_resident() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-void make_release(const fs::path& path, size_t megabytes) {
-  std::vector<char> block(1 << 20);
-  std::mt19937 generator(42);
-  for (char& c : block) c = static_cast<char>(generator() & 0xFF);
-  std::ofstream out(path, std::ios::binary);
-  for (size_t i = 0; i < megabytes; ++i) {
-    block[i % block.size()] ^= 0x5A;  // no two megabytes alike
-    out.write(block.data(), static_cast<std::streamsize>(block.size()));
-  }
-}
 
 // CPU seconds (user and system, every thread) of this process, or of its waited-for children.
 double cpu_seconds(int who) {
@@ -92,11 +81,6 @@ double run_curl_through_sha256sum(const std::string& url) {
   return run_timed({"bash", "-c", "set -o pipefail; curl -s -f \"$0\" | sha256sum >/dev/null", url});
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,7 +89,7 @@ int main(int argc, char** argv) {
   const fs::path root = fs::temp_directory_path() / ("bench-updater-" + std::to_string(getpid()));
   fs::create_directories(root / "release");
   const fs::path release = root / "release" / "program.bin";
-  make_release(release, megabytes);
+  bench::make_release(release, megabytes);
   const double bytes = static_cast<double>(fs::file_size(release));
 
   testsupport::ReferenceServiceOptions options;
@@ -152,19 +136,19 @@ int main(int argc, char** argv) {
   fs::remove_all(root);
 
   const double megabytes_done = bytes / 1048576.0;
-  const double ours_mb_s = megabytes_done / median(ours_s);
-  const double curl_mb_s = megabytes_done / median(curl_s);
-  const double curl_sha_mb_s = megabytes_done / median(curl_sha_s);
+  const double ours_mb_s = megabytes_done / bench::median(ours_s);
+  const double curl_mb_s = megabytes_done / bench::median(curl_s);
+  const double curl_sha_mb_s = megabytes_done / bench::median(curl_sha_s);
   const double peak_growth_mb = static_cast<double>(peak_growth_kb) / 1024.0;
   std::printf("file: %.0f MB, medians of %d rounds\n", megabytes_done, rounds);
-  std::printf("download_to_file:      %.1f MB/s (%.2f s, %ld progress calls)\n", ours_mb_s, median(ours_s), progress_calls);
-  std::printf("curl tool:             %.1f MB/s (%.2f s)\n", curl_mb_s, median(curl_s));
-  std::printf("curl tool | sha256sum: %.1f MB/s (%.2f s)\n", curl_sha_mb_s, median(curl_sha_s));
+  std::printf("download_to_file:      %.1f MB/s (%.2f s, %ld progress calls)\n", ours_mb_s, bench::median(ours_s), progress_calls);
+  std::printf("curl tool:             %.1f MB/s (%.2f s)\n", curl_mb_s, bench::median(curl_s));
+  std::printf("curl tool | sha256sum: %.1f MB/s (%.2f s)\n", curl_sha_mb_s, bench::median(curl_sha_s));
   std::printf("SHA-256 alone:         %.1f MB/s (%.2f s of the download's work)\n", megabytes_done / hash_seconds,
               hash_seconds);
   // Less bent by other work on the machine than the wall time: what each one costs.
-  std::printf("CPU time, ours:        %.3f s (the hashing thread included)\n", median(ours_cpu_s));
-  std::printf("CPU time, curl tool:   %.3f s\n", median(curl_cpu_s));
+  std::printf("CPU time, ours:        %.3f s (the hashing thread included)\n", bench::median(ours_cpu_s));
+  std::printf("CPU time, curl tool:   %.3f s\n", bench::median(curl_cpu_s));
   std::printf("ratio ours/curl:             %.2f (goal >= 0.95)\n", ours_mb_s / curl_mb_s);
   std::printf("ratio ours/curl | sha256sum: %.2f (goal >= 0.90)\n", ours_mb_s / curl_sha_mb_s);
   std::printf("peak resident growth during download: %.1f MB (goal < 10 MB)\n\n", peak_growth_mb);
@@ -173,7 +157,7 @@ int main(int argc, char** argv) {
                       "floor: curl tool to a file");
   bench::print_figure(file + " (floor: curl piped to sha256sum)", ours_mb_s, curl_sha_mb_s, "MB/s", bench::goal_ratio_at_least(0.9),
                       "floor: curl tool piped to sha256sum");
-  bench::print_figure(file + ", CPU time (floor: curl)", median(ours_cpu_s), median(curl_cpu_s), "s", bench::no_goal(),
+  bench::print_figure(file + ", CPU time (floor: curl)", bench::median(ours_cpu_s), bench::median(curl_cpu_s), "s", bench::no_goal(),
                       "floor: curl tool to a file");
   bench::print_figure("update download, peak resident growth", peak_growth_mb, bench::kNoFloor, "MB",
                       bench::goal_value_at_most(10));

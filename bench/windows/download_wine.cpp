@@ -10,12 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "bench/support/figure_line.h"
+#include "bench/support/release_file.h"
 #include "reference_service.h"
 #include "updater/download.h"
 #include "web/web_request.h"
@@ -24,17 +23,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-void make_release(const fs::path& path, size_t megabytes) {
-  std::vector<char> block(1 << 20);
-  std::mt19937 generator(42);
-  for (char& c : block) c = static_cast<char>(generator() & 0xFF);
-  std::ofstream out(path, std::ios::binary);
-  for (size_t i = 0; i < megabytes; ++i) {
-    block[i % block.size()] ^= 0x5A;  // no two megabytes alike
-    out.write(block.data(), static_cast<std::streamsize>(block.size()));
-  }
-}
 
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
@@ -64,11 +52,6 @@ double libcurl_to_file(const std::string& url, const fs::path& out) {
   return seconds;
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,7 +62,7 @@ int main(int argc, char** argv) {
   const fs::path host_release = fs::path(BENCH_HOST_SCRATCH) / "release";
   const fs::path release_here = fs::path("Z:" BENCH_HOST_SCRATCH) / "release";
   fs::create_directories(release_here);
-  make_release(release_here / "program.bin", megabytes);
+  bench::make_release(release_here / "program.bin", megabytes);
   const double bytes = static_cast<double>(fs::file_size(release_here / "program.bin"));
   const fs::path work = fs::temp_directory_path() / "bench-updater-wine";
   fs::create_directories(work);
@@ -107,11 +90,11 @@ int main(int argc, char** argv) {
   fs::remove_all(release_here);
 
   const double megabytes_done = bytes / 1048576.0;
-  const double ours_mb_s = megabytes_done / median(ours_s);
-  const double floor_mb_s = megabytes_done / median(floor_s);
+  const double ours_mb_s = megabytes_done / bench::median(ours_s);
+  const double floor_mb_s = megabytes_done / bench::median(floor_s);
   std::printf("file: %.0f MB, medians of %d rounds\n", megabytes_done, rounds);
-  std::printf("download_to_file:      %.1f MB/s (%.2f s)\n", ours_mb_s, median(ours_s));
-  std::printf("libcurl to a file:     %.1f MB/s (%.2f s)\n", floor_mb_s, median(floor_s));
+  std::printf("download_to_file:      %.1f MB/s (%.2f s)\n", ours_mb_s, bench::median(ours_s));
+  std::printf("libcurl to a file:     %.1f MB/s (%.2f s)\n", floor_mb_s, bench::median(floor_s));
   std::printf("ratio ours/floor:      %.2f\n\n", ours_mb_s / floor_mb_s);
   bench::print_figure("update download, " + std::to_string(megabytes) + " MB (floor: curl)", ours_mb_s, floor_mb_s,
                       "MB/s", bench::goal_ratio_at_least(0.95), "under Wine: floor libcurl into a file, same process");
