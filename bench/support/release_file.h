@@ -1,8 +1,6 @@
-// What the update-download benchmarks share: the release file they download, and the median
-// of their rounds.
+// The release file the update-download benchmarks download.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
@@ -21,11 +19,6 @@ inline void make_release(const std::filesystem::path& path, std::size_t megabyte
     block[i % block.size()] ^= 0x5A;
     out.write(block.data(), static_cast<std::streamsize>(block.size()));
   }
-}
-
-inline double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 }  // namespace bench

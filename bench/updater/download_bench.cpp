@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/support/figure_line.h"
+#include "bench/support/median.h"
 #include "bench/support/release_file.h"
 #include "reference_service.h"
 #include "updater/download.h"

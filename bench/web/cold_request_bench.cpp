@@ -13,6 +13,7 @@
 
 #include "support/delay_proxy.h"
 #include "bench/support/figure_line.h"
+#include "bench/support/median.h"
 #include "reference_service.h"
 #include "web/connection_warmup.h"
 #include "web/service_api.h"
@@ -23,11 +24,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kRoundTrip{100};
 constexpr int kRounds = 7;
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 // The press: one request to the service's home page; its time in ms, or -1 when it failed.
 double timed_request() {
@@ -75,17 +71,17 @@ int main() {
     }
   }
   const double rtt = static_cast<double>(kRoundTrip.count());
-  const double floor = rtt + median(direct);
+  const double floor = rtt + bench::median(direct);
   std::printf("round trip %.0f ms; the service's own time %.2f ms; %d connections through the proxy\n", rtt,
-              median(direct), proxy.connections_made());
-  std::printf("warm:              %.1f ms (%.2f round trips)\n", median(warm), median(warm) / rtt);
-  std::printf("cold:              %.1f ms (%.2f round trips)\n", median(cold), median(cold) / rtt);
-  std::printf("cold, warmed up:   %.1f ms (%.2f round trips)\n\n", median(warmed_up), median(warmed_up) / rtt);
-  bench::print_figure("service request at 100 ms round trip, warm", median(warm), floor, "ms",
+              bench::median(direct), proxy.connections_made());
+  std::printf("warm:              %.1f ms (%.2f round trips)\n", bench::median(warm), bench::median(warm) / rtt);
+  std::printf("cold:              %.1f ms (%.2f round trips)\n", bench::median(cold), bench::median(cold) / rtt);
+  std::printf("cold, warmed up:   %.1f ms (%.2f round trips)\n\n", bench::median(warmed_up), bench::median(warmed_up) / rtt);
+  bench::print_figure("service request at 100 ms round trip, warm", bench::median(warm), floor, "ms",
                       bench::goal_excess_at_most(0.1 * rtt), "floor: one round trip + the service's time");
-  bench::print_figure("service request at 100 ms round trip, cold, opened ahead", median(warmed_up), floor, "ms",
+  bench::print_figure("service request at 100 ms round trip, cold, opened ahead", bench::median(warmed_up), floor, "ms",
                       bench::goal_excess_at_most(0.3 * rtt), "floor: one round trip + the service's time");
-  bench::print_figure("service request at 100 ms round trip, cold, not opened ahead", median(cold), floor, "ms",
+  bench::print_figure("service request at 100 ms round trip, cold, not opened ahead", bench::median(cold), floor, "ms",
                       bench::no_goal(), "floor: one round trip + the service's time");
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/support/figure_line.h"
+#include "bench/support/median.h"
 #include "build_constants.h"
 #include "reference_service.h"
 #include "web/service_api.h"
@@ -61,11 +62,6 @@ double floor_run(const std::string& url) {
   return kRequests / elapsed;
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 }  // namespace
 
 double web_request_run(const std::string& url) {
@@ -102,8 +98,8 @@ Rates compare(const std::string& url) {
     floor.push_back(floor_run(url));
     ours.push_back(web_request_run(url));
   }
-  return {*std::max_element(ours.begin(), ours.end()), *std::max_element(floor.begin(), floor.end()), median(ours),
-          median(floor)};
+  return {*std::max_element(ours.begin(), ours.end()), *std::max_element(floor.begin(), floor.end()), bench::median(ours),
+          bench::median(floor)};
 }
 
 // The figure of one server: time per request from the median rounds, beside the floor's.

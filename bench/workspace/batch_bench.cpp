@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench/support/figure_line.h"
+#include "bench/support/median.h"
 #include "shell/code_pages.h"
 #include "shell/gui/application.h"
 #include "shell/gui/message_box.h"
@@ -45,11 +46,6 @@ constexpr int kListedFiles = 1000;
 
 double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 template <typename T>
@@ -189,7 +185,7 @@ int main(int argc, char** argv) {
   run_batch(*window, &listed_gap);
   delete window;
 
-  bench::print_figure("batch, time per request (one-part files)", median(per_request), median(pressed), "ms",
+  bench::print_figure("batch, time per request (one-part files)", bench::median(per_request), bench::median(pressed), "ms",
                       bench::goal_excess_at_most(5), "floor: the workspace's own rewrite, press to pass end");
   bench::print_figure("batch window, UI gap with 1000 files listed and run", listed_gap, idle_gap, "ms",
                       bench::goal_value_at_most(16), "floor: the same timer, window idle");

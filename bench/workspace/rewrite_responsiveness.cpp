@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench/support/figure_line.h"
+#include "bench/support/median.h"
 #include "bench/workspace/sample_articles.h"
 #include "shell/code_pages.h"
 #include "shell/gui/application.h"
@@ -50,11 +51,6 @@ constexpr int kStallSeconds = 5;
 
 double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 long resident_kib() {
@@ -261,9 +257,9 @@ int main(int argc, char** argv) {
     service.reset();
     std::_Exit(1);
   }
-  const double overhead = median(pressed) - median(direct);
+  const double overhead = bench::median(pressed) - bench::median(direct);
   std::printf("  press to result:       %.2f ms (fastest %.2f); direct exchange %.2f ms (fastest %.2f)\n",
-              median(pressed), *std::min_element(pressed.begin(), pressed.end()), median(direct),
+              bench::median(pressed), *std::min_element(pressed.begin(), pressed.end()), bench::median(direct),
               *std::min_element(direct.begin(), direct.end()));
   std::printf("  window overhead:       %.2f ms (goal < 5 ms)\n", overhead);
   std::printf("  idle window:           largest gap %.1f ms over %.0f ms (the floor of the stalled reply)\n\n",
@@ -277,7 +273,7 @@ int main(int argc, char** argv) {
   bench::print_figure("hand edit of a 2000-character result, UI gap with the comparison again", editing.largest_ms,
                       edit_idle.largest_ms, "ms", bench::goal_excess_at_most(16),
                       "floor: the same 10 ms timer with the window idle");
-  bench::print_figure("rewrite, press to result", median(pressed), median(direct), "ms", bench::goal_excess_at_most(5),
+  bench::print_figure("rewrite, press to result", bench::median(pressed), bench::median(direct), "ms", bench::goal_excess_at_most(5),
                       "floor: the same request sent directly through web_request");
   bench::print_figure("rewrite, resident memory with the window open", static_cast<double>(rss_kib) / 1024.0,
                       bench::kNoFloor, "MB", bench::goal_value_at_most(80));
