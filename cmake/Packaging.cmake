@@ -51,9 +51,11 @@ set(CPACK_STRIP_FILES ON)  # debug information stays in the build tree
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # needs dpkg-shlibdeps (dpkg-dev)
-# Not linked, yet needed: a CJK font (without one every Chinese glyph is a box) and the
-# certificate authorities that verify the service's HTTPS.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei | fonts-noto-cjk, ca-certificates")
+# Not linked, yet needed: libcurl (loaded when the network is first used, so that the first
+# window does not wait for it; 7.85 brought the protocol lists the client sets), a CJK font
+# (without one every Chinese glyph is a box) and the certificate authorities that verify the
+# service's HTTPS.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.85), fonts-wqy-microhei | fonts-noto-cjk, ca-certificates")
 # The keyring keeps the remembered password; the translations put Qt's own texts (menus,
 # the file dialog) in Chinese.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring, qt6-translations-l10n")

@@ -62,11 +62,11 @@ class Transfer {
   // The first body bytes (or the end of an empty body): check the reply, open the file.
   bool begin() {
     began_ = true;
-    curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &http_status_);
+    web::curl::easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &http_status_);
     const long expected = resume_ ? 206 : 200;
     if (http_status_ != expected) return fail(DownloadStatus::BadStatus);
     curl_off_t length = -1;
-    curl_easy_getinfo(handle_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    web::curl::easy_getinfo(handle_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     total_ = length > 0 ? static_cast<long long>(length) : 0;
     content_length_ = length;
     if (length > 0 && static_cast<unsigned long long>(length) > max_bytes_) return fail(DownloadStatus::Incomplete);
@@ -224,22 +224,22 @@ DownloadResult download_to_file(const std::string& url, const std::filesystem::p
 
   web::http::set_up_easy_handle(
       h, {static_cast<long>(limits.connect_timeout_s) * 1000, static_cast<long>(limits.stall_timeout_s), 0});
-  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(h, CURLOPT_USERAGENT,
+  web::curl::easy_setopt(h, CURLOPT_URL, url.c_str());
+  web::curl::easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  web::curl::easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
+  web::curl::easy_setopt(h, CURLOPT_USERAGENT,
                    "Mozilla/4.0(compatible; MSIE 6.0; Windows NT 5.0; MyIE2; .NET CLR 1.1.4322)");
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(h, CURLOPT_BUFFERSIZE, kReceiveBytes);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, receive_body);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+  web::curl::easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+  web::curl::easy_setopt(h, CURLOPT_BUFFERSIZE, kReceiveBytes);
+  web::curl::easy_setopt(h, CURLOPT_WRITEFUNCTION, receive_body);
+  web::curl::easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
   if (limits.stop != nullptr) {
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, check_stop);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, limits.stop);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    web::curl::easy_setopt(h, CURLOPT_XFERINFOFUNCTION, check_stop);
+    web::curl::easy_setopt(h, CURLOPT_XFERINFODATA, limits.stop);
+    web::curl::easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
   }
 
-  const CURLcode code = curl_easy_perform(h);
+  const CURLcode code = web::curl::easy_perform(h);
   if (transfer.stop_asked()) {
     transfer.close_file();
     return finish(DownloadStatus::Stopped, transfer);

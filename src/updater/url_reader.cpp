@@ -40,17 +40,17 @@ UrlReadResult read_url(const std::string& url, int timeout_s, std::size_t max_by
   web::http::TimeLimits limits = phase_limits(timeout_s);
   limits.total_ms = 2 * limits.connect_ms;
   web::http::set_up_easy_handle(h, limits);
-  curl_easy_setopt(h, CURLOPT_URL, target.c_str());
-  curl_easy_setopt(h, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
-  curl_easy_setopt(h, CURLOPT_USERAGENT, "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)");
-  curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+  web::curl::easy_setopt(h, CURLOPT_URL, target.c_str());
+  web::curl::easy_setopt(h, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
+  web::curl::easy_setopt(h, CURLOPT_USERAGENT, "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)");
+  web::curl::easy_setopt(h, CURLOPT_NOPROXY, "*");
+  web::curl::easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
   CappedBody body{{}, max_bytes};
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, append_body);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
-  const CURLcode code = curl_easy_perform(h);
+  web::curl::easy_setopt(h, CURLOPT_WRITEFUNCTION, append_body);
+  web::curl::easy_setopt(h, CURLOPT_WRITEDATA, &body);
+  const CURLcode code = web::curl::easy_perform(h);
   result.body = std::move(body.bytes);
-  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &result.status);
+  web::curl::easy_getinfo(h, CURLINFO_RESPONSE_CODE, &result.status);
   result.opened = result.status != 0;
   if (code != CURLE_OK) result.body.clear();  // a failed read gives an empty body
   return result;
@@ -62,12 +62,12 @@ bool probe_connectivity(const std::string& url, int timeout_s) {
   const std::string target = without_fragment(url);
   CURL* h = handle.get();
   web::http::set_up_easy_handle(h, phase_limits(timeout_s));
-  curl_easy_setopt(h, CURLOPT_URL, target.c_str());
-  curl_easy_setopt(h, CURLOPT_USERAGENT, "test");
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, stop_at_body);
-  curl_easy_perform(h);
+  web::curl::easy_setopt(h, CURLOPT_URL, target.c_str());
+  web::curl::easy_setopt(h, CURLOPT_USERAGENT, "test");
+  web::curl::easy_setopt(h, CURLOPT_WRITEFUNCTION, stop_at_body);
+  web::curl::easy_perform(h);
   long status = 0;
-  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  web::curl::easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   return status != 0;
 }
 

@@ -4,7 +4,7 @@
 // name resolution, so no exchange can differ from the others by an oversight.
 #pragma once
 
-#include <curl/curl.h>
+#include "web/curl_library.h"
 
 #include <memory>
 #include <string>
@@ -15,7 +15,7 @@ namespace web::http {
 CURL* new_easy_handle();
 
 struct EasyHandleCleanup {
-  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+  void operator()(CURL* easy) const { curl::easy_cleanup(easy); }
 };
 using EasyHandle = std::unique_ptr<CURL, EasyHandleCleanup>;
 
@@ -23,7 +23,7 @@ using EasyHandle = std::unique_ptr<CURL, EasyHandleCleanup>;
 class HeaderList {
  public:
   HeaderList() = default;
-  ~HeaderList() { curl_slist_free_all(list_); }
+  ~HeaderList() { curl::slist_free_all(list_); }
   HeaderList(const HeaderList&) = delete;
   HeaderList& operator=(const HeaderList&) = delete;
   // False when the line could not be added (out of memory); the list stays as it was.

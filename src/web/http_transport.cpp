@@ -36,13 +36,13 @@ CURLSH* shared_caches() {
   static Share* share = [] {
     web::ensure_http_initialised();
     auto* s = new Share;
-    s->handle = curl_share_init();
+    s->handle = curl::share_init();
     if (s->handle) {
-      curl_share_setopt(s->handle, CURLSHOPT_LOCKFUNC, share_lock);
-      curl_share_setopt(s->handle, CURLSHOPT_UNLOCKFUNC, share_unlock);
-      curl_share_setopt(s->handle, CURLSHOPT_USERDATA, s);
-      curl_share_setopt(s->handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-      curl_share_setopt(s->handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+      curl::share_setopt(s->handle, CURLSHOPT_LOCKFUNC, share_lock);
+      curl::share_setopt(s->handle, CURLSHOPT_UNLOCKFUNC, share_unlock);
+      curl::share_setopt(s->handle, CURLSHOPT_USERDATA, s);
+      curl::share_setopt(s->handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+      curl::share_setopt(s->handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
     }
     return s;
   }();
@@ -124,7 +124,7 @@ int on_progress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ult
   const auto now = StallWatch::Clock::now();
   if (!watch->connected) {
     curl_off_t pretransfer = 0;
-    curl_easy_getinfo(watch->easy, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
+    curl::easy_getinfo(watch->easy, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
     if (pretransfer > 0) {
       watch->connected = true;  // connecting has its own limit; the stall clock starts here
       watch->last_activity = now;
@@ -208,7 +208,7 @@ Reply no_reply(NoReplyReason reason) {
 
 HopResult run_hop(CURL* easy, const Request& request, const Hop& hop) {
   HopResult result;
-  curl_easy_reset(easy);
+  curl::easy_reset(easy);
 
   HeaderList headers;
   bool ok = true;
@@ -236,62 +236,62 @@ HopResult run_hop(CURL* easy, const Request& request, const Hop& hop) {
 
   // Connecting has its own limit; the stall watch below takes over once connected.
   set_up_easy_handle(easy, TimeLimits{request.limit_ms >= 0 ? std::max(1L, request.limit_ms) : 0, 0, 0});
-  if (CURLSH* share = shared_caches()) curl_easy_setopt(easy, CURLOPT_SHARE, share);
-  curl_easy_setopt(easy, CURLOPT_URL, hop.url.c_str());
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
-  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &sink);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
+  if (CURLSH* share = shared_caches()) curl::easy_setopt(easy, CURLOPT_SHARE, share);
+  curl::easy_setopt(easy, CURLOPT_URL, hop.url.c_str());
+  curl::easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+  curl::easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl::easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
+  curl::easy_setopt(easy, CURLOPT_HEADERDATA, &sink);
+  curl::easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
+  curl::easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
   // An announced length over the limit ends the exchange before the body is read (a HEAD
   // reply announces a body it does not send).
-  if (hop.method != "HEAD") curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sink.max_body));
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(easy, CURLOPT_HEADEROPT, CURLHEADER_SEPARATE);  // our headers never go to a proxy
+  if (hop.method != "HEAD") curl::easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sink.max_body));
+  curl::easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
+  curl::easy_setopt(easy, CURLOPT_HEADEROPT, CURLHEADER_SEPARATE);  // our headers never go to a proxy
 
   // An empty proxy means a direct connection, whatever the environment says.
-  curl_easy_setopt(easy, CURLOPT_PROXY, request.proxy.c_str());
-  curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
-  curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  curl::easy_setopt(easy, CURLOPT_PROXY, request.proxy.c_str());
+  curl::easy_setopt(easy, CURLOPT_NOPROXY, "");
+  curl::easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   if (!request.proxy.empty() && !request.proxy_user.empty()) {
-    curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, request.proxy_user.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, request.proxy_password.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROXYAUTH, CURLAUTH_BASIC);
+    curl::easy_setopt(easy, CURLOPT_PROXYUSERNAME, request.proxy_user.c_str());
+    curl::easy_setopt(easy, CURLOPT_PROXYPASSWORD, request.proxy_password.c_str());
+    curl::easy_setopt(easy, CURLOPT_PROXYAUTH, CURLAUTH_BASIC);
   }
 
   if (request.limit_ms >= 0 || request.stop) {
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, on_progress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &watch);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl::easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl::easy_setopt(easy, CURLOPT_XFERINFODATA, &watch);
+    curl::easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
   }
 
   const bool has_body = hop.send_body && !request.body.empty();
   auto set_body = [&] {
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(hop.send_body ? request.body.size() : 0));
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, hop.send_body ? request.body.data() : "");
+    curl::easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(hop.send_body ? request.body.size() : 0));
+    curl::easy_setopt(easy, CURLOPT_POSTFIELDS, hop.send_body ? request.body.data() : "");
   };
   if (hop.method == "GET" && !has_body) {
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    curl::easy_setopt(easy, CURLOPT_HTTPGET, 1L);
   } else if (hop.method == "HEAD") {
-    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    curl::easy_setopt(easy, CURLOPT_NOBODY, 1L);
   } else if (hop.method == "POST") {
-    curl_easy_setopt(easy, CURLOPT_POST, 1L);
+    curl::easy_setopt(easy, CURLOPT_POST, 1L);
     set_body();
   } else {
     if (has_body || hop.method == "PUT") set_body();
-    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, hop.method.c_str());
+    curl::easy_setopt(easy, CURLOPT_CUSTOMREQUEST, hop.method.c_str());
   }
 
-  const CURLcode rc = curl_easy_perform(easy);
+  const CURLcode rc = curl::easy_perform(easy);
   long status = 0;
-  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  curl::easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
   char* location = nullptr;
-  curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
+  curl::easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
   if (location) result.location = location;
   // Leave no pointer into this frame in a handle that goes back to the pool; its
   // connections and caches stay.
-  curl_easy_reset(easy);
+  curl::easy_reset(easy);
   if (watch.stopped) return failed_hop(NoReplyReason::Stopped);
   if (rc != CURLE_OK || status == 0 || sink.too_big) {
     return failed_hop(reason_for(rc == CURLE_OK ? CURLE_GOT_NOTHING : rc, sink.too_big));
@@ -312,21 +312,21 @@ struct Origin {
 };
 
 std::optional<Origin> origin_of(const std::string& url) {
-  CURLU* u = curl_url();
+  CURLU* u = curl::url();
   if (!u) return std::nullopt;
   std::optional<Origin> origin;
-  if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+  if (curl::url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
     char *scheme = nullptr, *host = nullptr, *port = nullptr;
-    if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-        curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
-        curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+    if (curl::url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl::url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+        curl::url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
       origin = Origin{text::ascii_lower(scheme), text::ascii_lower(host), port};
     }
-    curl_free(scheme);
-    curl_free(host);
-    curl_free(port);
+    curl::free(scheme);
+    curl::free(host);
+    curl::free(port);
   }
-  curl_url_cleanup(u);
+  curl::url_cleanup(u);
   return origin;
 }
 
@@ -402,7 +402,7 @@ PooledHandle::~PooledHandle() {
       return;
     }
   }
-  curl_easy_cleanup(easy_);
+  curl::easy_cleanup(easy_);
 }
 
 }  // namespace web::http

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "build_constants.h"
+#include "web/curl_library.h"
 #include "web/system_ca_store.h"
 
 namespace web::http {
@@ -44,7 +45,7 @@ X509_STORE* trusted_store() {
 CURLcode use_trusted_store(CURL*, void* ssl_ctx, void*) {
   X509_STORE* store = trusted_store();
   if (!store) return CURLE_SSL_CACERT_BADFILE;
-  SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(ssl_ctx), store);
+  curl::library()->ssl_ctx_set1_cert_store(static_cast<SSL_CTX*>(ssl_ctx), store);
   return CURLE_OK;
 }
 
@@ -52,9 +53,9 @@ CURLcode use_trusted_store(CURL*, void* ssl_ctx, void*) {
 
 void trust_system_and_built_in_cas(CURL* easy) {
   // libcurl loads no CA file itself; the context gets the shared store instead.
-  curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
-  curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
-  curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, use_trusted_store);
+  curl::easy_setopt(easy, CURLOPT_CAINFO, nullptr);
+  curl::easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+  curl::easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, use_trusted_store);
 }
 
 }  // namespace web::http

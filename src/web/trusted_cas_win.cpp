@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "build_constants.h"
+#include "web/curl_library.h"
 
 namespace web::http {
 namespace {
@@ -48,7 +49,7 @@ void trust_system_and_built_in_cas(CURL* easy) {
   if (std::string_view(build_constants::extra_ca_pem).find("-----BEGIN") == std::string_view::npos) return;
   const std::string& pem = system_and_built_in_pem();
   curl_blob blob{const_cast<char*>(pem.data()), pem.size(), CURL_BLOB_NOCOPY};
-  curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
+  curl::easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
 }
 
 }  // namespace web::http

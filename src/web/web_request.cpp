@@ -1,6 +1,6 @@
 #include "web/web_request.h"
 
-#include <curl/curl.h>
+#include "web/curl_library.h"
 
 #include "shell/text.h"
 #include "web/cookie_merge.h"
@@ -17,7 +17,7 @@ struct RequestHandle::Impl {
 RequestHandle::RequestHandle() : impl_(std::make_unique<Impl>()) { impl_->easy = http::new_easy_handle(); }
 
 RequestHandle::~RequestHandle() {
-  if (impl_->easy) curl_easy_cleanup(impl_->easy);
+  if (impl_->easy) curl::easy_cleanup(impl_->easy);
 }
 
 namespace {

@@ -156,6 +156,16 @@ TEST_F(DebianPackage, CarriesTheProgramsVersionAndDependsOnWhatTheProgramLinks) 
   EXPECT_EQ(run("readelf -S " + quoted(program()) + " | grep -c debug_info").output, "0\n");
 }
 
+// libcurl and the TLS library under it are loaded when the network is first used, not with
+// the program: the first window does not wait for them. The package still depends on libcurl.
+TEST_F(DebianPackage, ProgramLoadsTheNetworkLibraryOnFirstUseNotAtStart) {
+  const std::string dynamic = run("readelf -d " + quoted(program())).output;
+  ASSERT_NE(dynamic.find("libQt6Widgets.so"), std::string::npos) << dynamic;  // the listing is read
+  EXPECT_EQ(dynamic.find("libcurl.so"), std::string::npos) << dynamic;
+  EXPECT_EQ(dynamic.find("libssl.so"), std::string::npos) << dynamic;
+  EXPECT_NE(field("Depends").find("libcurl4 (>= 7.85)"), std::string::npos) << field("Depends");
+}
+
 // Debian's own checker finds nothing to say beyond notes: no error, no warning.
 TEST_F(DebianPackage, PassesLintianWithoutErrorsOrWarnings) {
   const CommandResult checked = run("lintian --fail-on error,warning --tag-display-limit 0 " + quoted(deb_));

@@ -2,11 +2,10 @@
 // trusted CA issued for the very host name in the URL is answered.
 #include <gtest/gtest.h>
 
-#include <curl/curl.h>
-
 #include <string>
 #include <vector>
 
+#include "web/curl_library.h"
 #include "web/web_request.h"
 #include "web_test_support.h"
 
@@ -21,16 +20,16 @@ size_t collect(char* data, size_t size, size_t count, void* out) {
 // a refusal can only come from the certificate check.
 std::string fetch_without_verification(const std::string& url) {
   web::ensure_http_initialised();
-  CURL* easy = curl_easy_init();
+  CURL* easy = web::curl::easy_init();
   std::string body;
-  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 0L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 0L);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
-  curl_easy_setopt(easy, CURLOPT_PROXY, "");
-  curl_easy_perform(easy);
-  curl_easy_cleanup(easy);
+  web::curl::easy_setopt(easy, CURLOPT_URL, url.c_str());
+  web::curl::easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 0L);
+  web::curl::easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 0L);
+  web::curl::easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
+  web::curl::easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+  web::curl::easy_setopt(easy, CURLOPT_PROXY, "");
+  web::curl::easy_perform(easy);
+  web::curl::easy_cleanup(easy);
   return body;
 }
 
