@@ -36,6 +36,8 @@ if(REWRITE_BUILD_GUI)
   # Windows keeps the remembered password through its own credential calls.
   if(NOT WIN32)
     find_package(Qt6Keychain REQUIRED)
+    # Set up on a worker at start, ahead of Qt's own first use.
+    find_package(Fontconfig REQUIRED)
   endif()
   set(CMAKE_AUTORCC ON)
 endif()

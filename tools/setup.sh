@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-qpa-plugins
   libcurl4-openssl-dev libpcre2-dev libicu-dev libssl-dev openssl
   qtkeychain-qt6-dev libcpp-httplib-dev nlohmann-json3-dev libpng-dev zlib1g-dev libsqlite3-dev
-  libdtl-dev libspdlog-dev libuchardet-dev
+  libdtl-dev libspdlog-dev libuchardet-dev libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   tinyproxy curl

@@ -74,9 +74,11 @@ echo "the three opening requests alone (curl): $(echo "$request_times" | stats)"
 floor_median=$(echo "$floor_times" | median)
 client_median=$(column 1 | median)
 requests_median=$(echo "$request_times" | median)
+# The goal: within a quarter of the floor. The opening's three requests come on top of an
+# empty window's work, and are printed above to show what they cost on their own.
+awk -v c="$client_median" -v f="$floor_median" \
+  'BEGIN {printf "goal: 1.25 x floor = %.0f ms; sign-in window median %.0f ms (%s)\n", 1.25 * f, c,
+          c <= 1.25 * f ? "within the goal" : "over the goal"}'
 awk -v c="$client_median" -v f="$floor_median" -v r="$requests_median" \
-  'BEGIN {printf "goal: 1.5 x floor + requests = %.0f ms; sign-in window median %.0f ms (%s)\n", 1.5 * f + r, c,
-          c <= 1.5 * f + r ? "within the goal" : "over the goal"}'
-awk -v c="$client_median" -v f="$floor_median" -v r="$requests_median" \
-  'BEGIN {printf "figure\tsign-in window first shown\t%s\t%s\tms\tvalue<=%.1f\tfloor: minimal Qt window; goal: 1.5 x floor + %.1f ms of opening requests\n",
-          c, f, 1.5 * f + r, r}'
+  'BEGIN {printf "figure\tsign-in window first shown\t%s\t%s\tms\tvalue<=%.1f\tfloor: minimal Qt window; goal: 1.25 x floor (the opening requests alone: %.1f ms)\n",
+          c, f, 1.25 * f, r}'

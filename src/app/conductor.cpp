@@ -9,6 +9,7 @@
 #include "account/gui/sign_in_window.h"
 #include "app/program_start.h"
 #include "shell/gui/application.h"
+#include "shell/gui/font_warmup.h"
 #include "shell/gui/picture_prefetch.h"
 #include "shell/gui/return_path.h"
 #include "shell/overridable_setting.h"
@@ -51,9 +52,18 @@ void Conductor::run(int& argc, char** argv) {
   first_instance_ = claim_program_instance(new_instance, [path = shell::ReturnPath(this), self = this] {
     path.post([self] { self->show_to_later_copy(); });
   });
-  // The first request of the opening and the first window's pictures overlap the start of
-  // the windowing system.
-  account::prefetch_login_captcha(session_);
+  // The font set-up, the opening's requests (the login captcha, then the update check) and
+  // the first window's pictures overlap the start of the windowing system.
+  shell::start_font_warmup();
+  auto update_facts = std::make_shared<std::promise<updater::UpdateFacts>>();
+  early_update_facts_ = update_facts->get_future().share();
+  account::prefetch_login_captcha(session_, [update_facts, fetch = parts_.fetch_update] {
+    try {
+      update_facts->set_value(fetch());
+    } catch (...) {
+      update_facts->set_exception(std::current_exception());
+    }
+  });
   // The orderly end empties the session's texts; the record itself lives until the process
   // ends, as a worker still inside a request may touch its cookie strings until then.
   shell::register_cleanup([session = session_] { shell::release_session_texts(*session); });
@@ -97,9 +107,9 @@ void Conductor::open() {
     checking_window_ = window;
     window->show_centred();
   });
-  std::thread([fetch = parts_.fetch_update, conductor = shell::ReturnPath(this), self = this,
-               window = QPointer<account::SignInWindow>(sign_in)] {
-    const updater::UpdateFacts facts = fetch();
+  std::thread([fetch = parts_.fetch_update, early = early_update_facts_, conductor = shell::ReturnPath(this),
+               self = this, window = QPointer<account::SignInWindow>(sign_in)] {
+    const updater::UpdateFacts facts = early ? early->get() : fetch();
     conductor.post([self, window, facts] { self->finish_opening(window, facts); });
   }).detach();
 }

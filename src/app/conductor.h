@@ -9,7 +9,9 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <future>
 #include <memory>
+#include <optional>
 
 #include "shell/session_state.h"
 #include "shell/single_instance.h"
@@ -40,8 +42,9 @@ class Conductor : public QObject {
  public:
   explicit Conductor(ConductorParts parts = {});
 
-  // The whole program: the login captcha starts on a worker while the windowing system
-  // comes up, then the opening, then the message loop. Does not return.
+  // The whole program: the login captcha, then the update check's requests, start on a
+  // worker while the windowing system comes up; then the opening (which takes their answers
+  // in its own order), then the message loop. Does not return.
   [[noreturn]] void run(int& argc, char** argv);
 
   // The opening, in order: the sign-in window (hidden) with its captcha and hint texts, the
@@ -78,6 +81,9 @@ class Conductor : public QObject {
   void show_to_later_copy();
 
   ConductorParts parts_;
+  // The update check's answers, asked for at program start right after the login captcha's
+  // reply; unset when the opening runs without run() (then it asks when it gets there).
+  std::optional<std::shared_future<updater::UpdateFacts>> early_update_facts_;
   // Held while the program runs: the name later copies of the program find taken.
   std::unique_ptr<shell::FirstInstance> first_instance_;
   std::shared_ptr<shell::SessionState> session_ = std::make_shared<shell::SessionState>();

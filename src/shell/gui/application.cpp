@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QIcon>
 #include <QTimer>
+#include <QWidget>
+#include <utility>
 
 #include "shell/gui/qt_translations.h"
 #include "shell/program_end.h"
@@ -35,6 +37,26 @@ void use_desktop_entry_name() { QGuiApplication::setDesktopFileName(QStringLiter
 
 void use_program_icon() { QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/app_icon.png"))); }
 
+// Runs a call at the first turn of the event loop after the first window has shown, then
+// leaves; until then it watches the application's events for that show.
+class AfterFirstShow : public QObject {
+ public:
+  explicit AfterFirstShow(std::function<void()> call) : call_(std::move(call)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+      QCoreApplication::instance()->removeEventFilter(this);
+      QTimer::singleShot(0, QCoreApplication::instance(), call_);
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> call_;
+};
+
 }  // namespace
 
 void apply_application_look() {
@@ -50,10 +72,9 @@ void run_application(int& argc, char** argv, const std::function<void()>& open_f
   QApplication::setQuitOnLastWindowClosed(true);
   use_desktop_entry_name();
 
-  // The icon reaches windows already open, so it waits for the first turn of an event loop,
-  // which comes after the first window shows: reading it and making its sizes for the
-  // window system would otherwise come before.
-  QTimer::singleShot(0, &app, &use_program_icon);
+  // The icon reaches windows already open, so it waits until the first window has shown:
+  // reading it and making its sizes for the window system would otherwise come before.
+  app.installEventFilter(new AfterFirstShow(&use_program_icon));
   // Qt's own texts are made when a menu or dialog opens, never for the first window's show.
   QTimer::singleShot(0, &app, &install_qt_translations);
   open_first_window();

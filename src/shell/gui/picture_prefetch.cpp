@@ -10,6 +10,8 @@
 #include <optional>
 #include <utility>
 
+#include "shell/thread_priority.h"
+
 namespace shell {
 
 namespace {
@@ -51,7 +53,10 @@ Decoded decode_all(const std::vector<QString>& paths) {
 void prefetch_pictures(std::vector<QString> paths) {
   std::lock_guard lock(prefetch_mutex);
   if (prefetched) return;
-  prefetched = std::async(std::launch::async, [paths = std::move(paths)] { return decode_all(paths); }).share();
+  prefetched = std::async(std::launch::async, [paths = std::move(paths)] {
+    lower_this_thread_priority();
+    return decode_all(paths);
+  }).share();
 }
 
 QImage decode_picture(const QByteArray& bytes) {
