@@ -68,6 +68,14 @@ void write_file(const std::string& path, const std::string& bytes, std::streamof
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// The page size a database file's header gives (0 when the file is too short to have one).
+std::streamoff page_size_of(const std::string& path) {
+  const std::string header = read_file(path);
+  if (header.size() < 18) return 0;
+  const auto size = static_cast<unsigned char>(header[16]) << 8 | static_cast<unsigned char>(header[17]);
+  return size == 1 ? 65536 : size;
+}
+
 int user_version(const std::string& path) {
   sqlite3* db = nullptr;
   int version = -1;
@@ -233,10 +241,10 @@ TEST_F(HistoryStoreTest, DamagedFileIsMovedAsideAndAFreshOneWorks) {
     const char* what;
     bool start_with_database;
     std::string bytes;
-    std::streamoff at;
+    std::streamoff at_page;  // the page whose first bytes are overwritten (0: the file's start)
   } cases[] = {
       {"garbage bytes", false, std::string(5000, '\x5A'), 0},
-      {"a database with a damaged page", true, std::string(64, '\xFF'), 4096 * 2},
+      {"a database with a damaged page", true, std::string(64, '\xFF'), 2},
       {"a database whose header is overwritten", true, "not a database at all", 0},
   };
   for (const auto& c : cases) {
@@ -247,7 +255,7 @@ TEST_F(HistoryStoreTest, DamagedFileIsMovedAsideAndAFreshOneWorks) {
       HistoryStore first(file);
       for (int i = 0; i < 50; ++i) ASSERT_TRUE(first.add(entry("alice", i, std::string(3000, 'x'), "y")));
     }  // closing the last connection folds the write-ahead log into the file
-    write_file(file, c.bytes, c.at);
+    write_file(file, c.bytes, c.at_page * page_size_of(file));
     const std::string damaged = read_file(file);
 
     HistoryStore store(file);
