@@ -202,7 +202,7 @@ void SignInWindow::build_login_page(QWidget* page) {
   store_note_ = new QLabel(QStringLiteral("凭据存储不可用"), page);
   store_note_->setObjectName(QStringLiteral("store_unavailable_note"));
   store_note_->setGeometry(182, 192, 88, 16);
-  store_note_->setStyleSheet(QStringLiteral("color: rgb(180, 83, 9); font-size: 11px;"));
+  shell::set_note_look(store_note_, QColor(180, 83, 9), 11);
   store_note_->hide();
   connect(remember_account_, &QCheckBox::clicked, this, &SignInWindow::remember_account_clicked);
   connect(remember_password_, &QCheckBox::clicked, this, &SignInWindow::remember_password_clicked);

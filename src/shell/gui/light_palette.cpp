@@ -1,6 +1,7 @@
 #include "shell/gui/light_palette.h"
 
 #include <QColor>
+#include <QFont>
 #include <QWidget>
 
 namespace shell {
@@ -59,5 +60,17 @@ QPalette light_palette() {
 }
 
 void use_light_palette(QWidget* window) { window->setPalette(light_palette()); }
+
+void set_note_look(QWidget* note, const QColor& colour, int pixel_size) {
+  QPalette palette = note->palette();
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    palette.setColor(group, QPalette::WindowText, colour);
+    palette.setColor(group, QPalette::Text, colour);
+  }
+  note->setPalette(palette);
+  QFont font = note->font();
+  font.setPixelSize(pixel_size);
+  note->setFont(font);
+}
 
 }  // namespace shell

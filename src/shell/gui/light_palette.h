@@ -8,6 +8,7 @@
 
 #include <QPalette>
 
+class QColor;
 class QWidget;
 
 namespace shell {
@@ -17,5 +18,10 @@ QPalette light_palette();
 
 // Gives `window` and everything in it the light palette.
 void use_light_palette(QWidget* window);
+
+// A small note's text colour and size in pixels, set without a style sheet: the first style
+// sheet a program uses sets up Qt's style-sheet machinery, which the sign-in window's first
+// show need not wait for. The window's scaling follows the font's pixel size.
+void set_note_look(QWidget* note, const QColor& colour, int pixel_size);
 
 }  // namespace shell

@@ -1,11 +1,13 @@
 #include "shell/gui/log_location.h"
 
+#include <QColor>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QUrl>
 
+#include "shell/gui/light_palette.h"
 #include "shell/program_log.h"
 
 namespace shell {
@@ -14,8 +16,7 @@ QLabel* make_log_location_line(QWidget* parent, const QRect& place) {
   auto* line = new QLabel(parent);
   line->setObjectName(QStringLiteral("log_location"));
   line->setGeometry(place);
-  line->setStyleSheet(QStringLiteral("color: rgb(100, 112, 128); font-size: 11px;"));
-  line->ensurePolished();  // the sheet's font size, for the measure below
+  set_note_look(line, QColor(100, 112, 128), 11);
   const QString path = QDir::toNativeSeparators(QString::fromStdString(program_log_path()));
   if (path.isEmpty()) {
     line->hide();
