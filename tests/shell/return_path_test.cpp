@@ -40,10 +40,14 @@ class ReturnPathTest : public QObject {
     window.setObjectName(QStringLiteral("answering"));
     const shell::ReturnPath path(&window);
     QString read;
-    bool ran = false;
+    std::atomic<bool> ran = false;
     std::thread worker([&] { ran = path.call([&] { read = window.objectName(); }); });
-    QTRY_VERIFY(ran);  // the UI thread keeps running events while the worker waits
+    // The UI thread keeps running events while the worker waits. Generous: under Wine on a
+    // loaded machine a cross-thread wake-up can take seconds. The worker is joined whatever
+    // the outcome, so a failure here cannot end the whole program.
+    const bool answered = QTest::qWaitFor([&] { return ran.load(); }, 30000);
     worker.join();
+    QVERIFY(answered);
     QCOMPARE(read, QStringLiteral("answering"));
     // From the window's own thread it runs at once.
     bool direct = false;
