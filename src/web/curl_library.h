@@ -45,9 +45,6 @@ struct Library {
 // reason is written to the program log once). Safe from any thread.
 const Library* library();
 
-// What the library is loaded from, for the log and the tests.
-const char* library_name();
-
 namespace detail {
 // For functions taking something only a loaded library could have made.
 inline const Library& loaded() { return *library(); }

@@ -68,6 +68,4 @@ const Library* library() {
   return table;
 }
 
-const char* library_name() { return kLibraryFile; }
-
 }  // namespace web::curl

@@ -15,6 +15,4 @@ const Library* library() {
   return table;
 }
 
-const char* library_name() { return "libcurl (linked)"; }
-
 }  // namespace web::curl
